@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "estraier_db.h"
-#include "observers.h"
+#include "index/estraier_db.h"
+#include "dialog/dialog_observer.h"
+#include "index/informer_observer.h"
 
 class CCorvidex final : public IFDialogObserver, public IInformerObserver {
  public:

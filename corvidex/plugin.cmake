@@ -6,13 +6,13 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/plugin_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plugin_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corvidex.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/job_driver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/job_summary.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/job_stats.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/folder_walk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/index_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/purge_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/progress_dlg.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/job_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/job_summary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/job_stats.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/folder_walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/index_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/purge_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_dlg.cpp)
 target_include_directories(corvidex_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(corvidex_plugin PUBLIC corvidex_core common comctl32)
 if(CORVIDEX_TICK_STATS)

@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "config_file.h"
-#include "diagnostic_log.h"
-#include "index_path.h"
+#include "log/diagnostic_log.h"
+#include "index/index_path.h"
 #include "plugin_info.h"
 #include "plugin_menu.h"
 #include "plugin_module.h"

@@ -6,7 +6,7 @@
 #include "config_file.h"
 #include "corvidex.h"
 #include "edmax_api.h"
-#include "progress_dlg.h"
+#include "dialog/progress_dlg.h"
 
 extern HMODULE g_module;    // the library's own module, kept by the entry point
 extern HWND g_mainWindow;   // the client's main window, owner of the plug-in's message boxes; null until known

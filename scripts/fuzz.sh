@@ -15,7 +15,7 @@ build() {
   local name=$1; shift
   clang++ "${flags[@]}" "$@" -o "$out/$name"
 }
-build mail_message_fuzzer "$root/tests/fuzz/mail_message_fuzzer.cpp" "$root/corvidex/mail_message.cpp" \
+build mail_message_fuzzer "$root/tests/fuzz/mail_message_fuzzer.cpp" "$root/corvidex/mail/mail_message.cpp" \
   "$root/common/trim.cpp"
 
 for target in mail_message_fuzzer; do

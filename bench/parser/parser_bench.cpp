@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "estraier_db.h"
-#include "mail_message.h"
+#include "index/estraier_db.h"
+#include "mail/mail_message.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

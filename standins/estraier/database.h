@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document_store.h"
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 struct ESTDB {
   std::string name;  // as given to est_db_open

@@ -21,7 +21,7 @@
 #include <windows.h>
 #endif
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 #define EST_DUMP_DECLARE(name, ret, params) extern "C" ret ESTRAIER_CALL name params;
 ESTRAIER_ENTRY_POINTS(EST_DUMP_DECLARE)

@@ -2,7 +2,7 @@
 // that every definition here is checked against the types the plug-in calls them with.
 #pragma once
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 #if defined(_WIN32)
 #define ESTRAIER_STANDIN_EXPORT __declspec(dllexport)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 struct LibraryUnderTest {
 #define LIBRARY_UNDER_TEST_ENTRY_POINT(name, ret, params) ret(ESTRAIER_CALL* name) params = nullptr;

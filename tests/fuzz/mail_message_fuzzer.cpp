@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "mail_message.h"
+#include "mail/mail_message.h"
 
 namespace {
 void Require(bool condition) {

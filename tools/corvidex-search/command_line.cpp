@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "code_page.h"
+#include "text/code_page.h"
 
 namespace corvidex_search {
 

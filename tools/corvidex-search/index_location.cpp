@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "config_file.h"
-#include "index_path.h"
+#include "index/index_path.h"
 
 namespace corvidex_search {
 

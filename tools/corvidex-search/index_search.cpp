@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "estraier_objects.h"
+#include "index/estraier_objects.h"
 
 namespace corvidex_search {
 

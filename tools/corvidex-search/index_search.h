@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 #include "search_hit.h"
 
 namespace corvidex_search {

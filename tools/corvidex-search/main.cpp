@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "text/code_page.h"
 #include "command_line.h"
 #include "console_output.h"
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 #include "exit_codes.h"
 #include "hit_format.h"
 #include "index_location.h"

@@ -1,7 +1,7 @@
 // An index database opened for reading through the bound library table, closed on every way out.
 #pragma once
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 namespace corvidex_search {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "index_path.h"
-#include "job_summary.h"
+#include "index/index_path.h"
+#include "jobs/job_summary.h"
 
 namespace {
 

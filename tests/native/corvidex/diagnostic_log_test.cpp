@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "estraier_db.h"
+#include "index/estraier_db.h"
 
 namespace {
 // What the fake library and loader saw, in order, and how they should behave. Reset by every test.

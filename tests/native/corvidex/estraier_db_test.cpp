@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "estraier_db.h"
+#include "index/estraier_db.h"
 
 namespace {
 namespace fs = std::filesystem;

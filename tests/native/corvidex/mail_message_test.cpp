@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "mail_message.h"
+#include "mail/mail_message.h"
 
 namespace {
 using Fields = std::vector<std::pair<std::string, std::string>>;

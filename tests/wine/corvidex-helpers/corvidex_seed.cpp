@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 #define SEED_DECLARE(name, ret, params) extern "C" ret ESTRAIER_CALL name params;
 ESTRAIER_ENTRY_POINTS(SEED_DECLARE)

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fiber.h"
+#include "dialog/fiber.h"
 #include "plugin_module.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "diagnostic_log.h"
-#include "estraier_db.h"
+#include "log/diagnostic_log.h"
+#include "index/estraier_db.h"
 
 namespace {
 // The messages as the indexing job hands them over: paths and texts in UTF-8.

@@ -11,7 +11,7 @@
 #include <windows.h>
 #endif
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 #define FILL_DECLARE(name, ret, params) extern "C" ret ESTRAIER_CALL name params;
 ESTRAIER_ENTRY_POINTS(FILL_DECLARE)

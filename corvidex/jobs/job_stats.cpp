@@ -1,4 +1,4 @@
-#include "job_stats.h"
+#include "jobs/job_stats.h"
 
 #ifdef CORVIDEX_TICK_STATS
 JobStats& CurrentJobStats() {

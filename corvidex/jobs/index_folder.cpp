@@ -1,10 +1,10 @@
 // The index job's work on one folder: every message becomes a document of the database.
 #include <windows.h>
 
-#include "code_page.h"
+#include "text/code_page.h"
 #include "corvidex.h"
-#include "job_constants.h"
-#include "job_stats.h"
+#include "jobs/job_constants.h"
+#include "jobs/job_stats.h"
 #include "plugin_module.h"
 
 void CCorvidex::IndexFolderProc(char* path) {

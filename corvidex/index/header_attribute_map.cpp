@@ -1,4 +1,4 @@
-#include "header_attribute_map.h"
+#include "index/header_attribute_map.h"
 
 #if defined(_WIN32)
 #include <windows.h>

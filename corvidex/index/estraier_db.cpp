@@ -1,9 +1,9 @@
-#include "estraier_db.h"
+#include "index/estraier_db.h"
 
 #include <cstring>
 #include <string>
 
-#include "estraier_objects.h"
+#include "index/estraier_objects.h"
 
 #if defined(_WIN32)
 #include <windows.h>

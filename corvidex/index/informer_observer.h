@@ -1,15 +1,5 @@
-// The two callback interfaces through which the progress dialog and the index database report to the plug-in.
+// The callback interface through which the index database reports the full-text library's stages of work.
 #pragma once
-
-// Told by the progress dialog when the user acts on it.
-class IFDialogObserver {
- public:
-  // code 1: the user pressed the abort button. The dialog ignores the result.
-  virtual int OnDialogCommand(int code) = 0;
-
- protected:
-  ~IFDialogObserver() = default;
-};
 
 // Told by the index database when the full-text library reports a stage of its work.
 class IInformerObserver {

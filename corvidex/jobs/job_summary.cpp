@@ -1,4 +1,4 @@
-#include "job_summary.h"
+#include "jobs/job_summary.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // The index database object: the bound full-text library and the one database that a job works on.
 #pragma once
 
-#include "estraier_api.h"
-#include "observers.h"
+#include "index/estraier_api.h"
+#include "index/informer_observer.h"
 
 class CMailMessage;
 

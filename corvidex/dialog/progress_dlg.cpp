@@ -1,11 +1,11 @@
-#include "progress_dlg.h"
+#include "dialog/progress_dlg.h"
 
 #include <commctrl.h>
 
 #include <cstdint>
 
-#include "fiber.h"
-#include "job_stats.h"
+#include "dialog/fiber.h"
+#include "jobs/job_stats.h"
 #include "plugin_module.h"
 
 int CProgressDlg4Fiber::LaunchIndexJob(bool withSubfolders) { return Launch(&IndexFiberProc, withSubfolders); }

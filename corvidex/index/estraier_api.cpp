@@ -1,4 +1,4 @@
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 // The only platform-dependent part of the binding: how a module is loaded, searched and freed, and its names.
 #if defined(_WIN32)

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "code_page.h"
+#include "text/code_page.h"
 #include "corvidex.h"
-#include "job_constants.h"
-#include "job_stats.h"
+#include "jobs/job_constants.h"
+#include "jobs/job_stats.h"
 #include "plugin_module.h"
 
 namespace {

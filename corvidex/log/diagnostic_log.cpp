@@ -1,4 +1,4 @@
-#include "diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 #include <locale>
 #include <memory>

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "corvidex.h"
-#include "job_stats.h"
-#include "job_summary.h"
+#include "jobs/job_stats.h"
+#include "jobs/job_summary.h"
 #include "plugin_module.h"
 
 namespace {

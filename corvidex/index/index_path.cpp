@@ -1,4 +1,4 @@
-#include "index_path.h"
+#include "index/index_path.h"
 
 std::string ResolveIndexPath(const std::string& configPath, const std::string& value) {
   if (value.find(":\\") != std::string::npos) return value;

@@ -1,4 +1,4 @@
-#include "mail_message.h"
+#include "mail/mail_message.h"
 
 #include <string_view>
 

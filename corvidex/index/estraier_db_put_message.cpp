@@ -1,10 +1,10 @@
 // Storing one mail message as one document of the index.
 #include <string>
 
-#include "estraier_db.h"
-#include "estraier_objects.h"
-#include "header_attribute_map.h"
-#include "mail_message.h"
+#include "index/estraier_db.h"
+#include "index/estraier_objects.h"
+#include "index/header_attribute_map.h"
+#include "mail/mail_message.h"
 
 namespace {
 // The document's URI is this scheme followed directly by the message path: the purge job drops exactly these

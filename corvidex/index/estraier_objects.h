@@ -2,7 +2,7 @@
 // every way out of the scope that created it, exceptions included.
 #pragma once
 
-#include "estraier_api.h"
+#include "index/estraier_api.h"
 
 template <typename Object, auto Delete>
 class CEstraierObject {

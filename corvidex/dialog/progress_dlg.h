@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "dialog_impl.h"
-#include "observers.h"
+#include "dialog/dialog_impl.h"
+#include "dialog/dialog_observer.h"
 #include "resource.h"
 
 // One static object, reused by every command. A launch creates the job fiber and runs the dialog modally; the

@@ -3,6 +3,7 @@
 # fuzzer and benchmark do. Sources include each other by their path below corvidex/ ("mail/mail_message.h").
 add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_message.cpp

@@ -20,9 +20,7 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
 
   DecodedMessage decoded;
   for (const auto& [name, value] : message.Headers()) {
-    std::string decodedValue = DecodeHeaderValue(value);
-    RemoveNuls(decodedValue);
-    decoded.headers.emplace_hint(decoded.headers.end(), name, std::move(decodedValue));
+    decoded.headers.emplace_hint(decoded.headers.end(), name, DecodeHeaderValue(value));
   }
   decoded.hasBody = message.Body() != nullptr;
   if (!decoded.hasBody) return decoded;
@@ -38,4 +36,8 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
   return decoded;
 }
 
-std::string DecodeHeaderValue(std::string_view value) { return DecodeEncodedWords(value); }
+std::string DecodeHeaderValue(std::string_view value) {
+  std::string decoded = DecodeEncodedWords(value);
+  RemoveNuls(decoded);
+  return decoded;
+}

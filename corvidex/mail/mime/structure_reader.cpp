@@ -72,7 +72,11 @@ void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std:
   std::string_view bytes = content;
   if (encoding != TransferEncoding::kIdentity) bytes = decodedBytes = DecodeTransfer(encoding, content);
   std::string text;
-  const std::optional<std::string> charsetName = FindParameter(type, "charset");
+  std::optional<std::string> charsetName = FindParameter(type, "charset");
+  if (!charsetName && subtype == "html") {
+    const std::string_view declared = FindHtmlCharset(bytes);
+    if (!declared.empty()) charsetName = std::string(declared);
+  }
   const std::optional<Charset> charset = charsetName ? FindCharset(*charsetName) : std::nullopt;
   if (charset) {
     AppendDecoded(*charset, bytes, text);

@@ -211,6 +211,14 @@ std::vector<MessageCase> MessageCases() {
        {},
        {},
        ""},
+      {"HTML part whose charset only its meta element declares",
+       "Content-Type: text/html\r\n"
+         "\r\n"
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><body>\xE3\x83\xA1\xE3\x82\xBF\xE3\x81\xA7\xE5\xAE\xA3\xE8\xA8\x80</body></html>",
+       "メタで宣言",
+       {},
+       {},
+       ""},
       {"nested multipart with attachments named by encoded words and RFC 2231 values",
        "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
          "\r\n"

@@ -8,7 +8,10 @@
 namespace {
 
 // The document's texts are handed on as NUL-terminated strings: a NUL decoded from an encoding would cut them.
-void RemoveNuls(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '\0'), text.end()); }
+void RemoveNuls(std::string& text) {
+  if (text.find('\0') == std::string::npos) return;
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+}
 
 }  // namespace
 

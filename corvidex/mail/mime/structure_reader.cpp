@@ -58,7 +58,7 @@ void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std:
     const std::optional<std::string> boundary = FindParameter(type, "boundary");
     if (boundary && !boundary->empty()) return ReadMultipart(subtype, *boundary, content, depth, gathered);
     Note("multipart entity without a boundary read as text");
-  } else if (mediaType == "message/rfc822") {
+  } else if (mediaType == "message/rfc822" || mediaType == "message/global") {
     if (named) gathered.hiddenTexts.push_back(*fileName);
     if (encoding == TransferEncoding::kIdentity) return ReadEmbeddedMessage(content, depth, gathered);
     return ReadEmbeddedMessage(DecodeTransfer(encoding, content), depth, gathered);

@@ -1,5 +1,6 @@
 // libFuzzer target for the decoding message reader: any bytes must be read without fault, in time linear in their
-// length, into texts that are valid UTF-8 without NULs, with the header table of the plain parser. Built and run by
+// length, into texts that are valid UTF-8 without NULs and notes of printable ASCII, with the header table of the
+// plain parser. Built and run by
 // scripts/fuzz-mime.sh.
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DecodedMessage decoded = ReadMimeMessage(raw);
   RequireCleanText(decoded.text);
   for (const std::string& hidden : decoded.hiddenTexts) RequireCleanText(hidden);
+  for (const std::string& note : decoded.notes) {
+    for (const char c : note) Require(c >= 0x20 && c <= 0x7E);  // fit for any log
+  }
 
   // The same fields as the plain parser, which reads up to the first NUL.
   const std::string text(raw);

@@ -1,6 +1,9 @@
 #include "mail/mime/structure_reader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "mail/charset/charset.h"
 #include "mail/mime/content_field.h"
@@ -13,6 +16,15 @@
 namespace {
 
 constexpr std::size_t kMaxNotes = 16;
+
+// A name from the message as it may stand in a note: printable ASCII, and not too long.
+std::string Printable(std::string_view name) {
+  std::string printable(name.substr(0, 40));
+  for (char& c : printable) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return printable;
+}
 
 std::string FieldValue(const CMailMessage::HeaderTable& headers, std::string_view name) {
   const std::string* value = FindHeaderField(headers, name);
@@ -82,7 +94,7 @@ void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std:
     AppendDecoded(*charset, bytes, text);
   } else {
     if (charsetName && !charsetName->empty()) {
-      Note("unknown charset \"" + charsetName->substr(0, 40) + "\" read as code page 932");
+      Note("unknown charset \"" + Printable(*charsetName) + "\" read as code page 932");
     }
     AppendUnlabelled(bytes, text);
   }

@@ -1,7 +1,6 @@
 // libFuzzer target for the decoding message reader: any bytes must be read without fault, in time linear in their
 // length, into texts that are valid UTF-8 without NULs and notes of printable ASCII, with the header table of the
-// plain parser. Built and run by
-// scripts/fuzz-mime.sh.
+// plain parser. Built and run by scripts/fuzz-mime.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -177,6 +177,7 @@ std::string HtmlToText(std::string_view html) {
     }
     i = end;
     if (Contains(kBreakingElements, name)) text.LineBreak();
+    if (name == "td" || name == "th") text.Char(' ');  // cells stand apart, their words must not run together
     if (endTag) continue;
     if (Contains(kHiddenElements, name)) {
       const std::size_t close = FindNoCase(html, "</" + name, i);

@@ -206,8 +206,8 @@ std::vector<MessageCase> MessageCases() {
        "Content-Type: text/html; charset=utf-8\r\n"
          "\r\n"
          "<html><head><title>T</title><style>p {color: red}</style><script>var x = \"<p>\";</script></head><body><p>Tom &amp; Jerry&nbsp;&lt;3&gt;</p><!-- comment --><div>&#26085;&#x672C; &copy; &unknown;</div>line<br>next<BR/><a href=\"x>y\">link</a>   spaced\r\n"
-         "  words</body></html>",
-       "Tom & Jerry <3>\n日本 © &unknown;\nline\nnext\nlink spaced words",
+         "  words<table><tr><td>cell</td><td>by cell</td></tr></table></body></html>",
+       "Tom & Jerry <3>\n日本 © &unknown;\nline\nnext\nlink spaced words\ncell by cell",
        {},
        {},
        ""},

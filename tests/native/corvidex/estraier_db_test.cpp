@@ -255,7 +255,8 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
         {"@title", title},
         {"@content-type", "text/plain; charset=ISO-2022-JP"}},
        title,
-       {"\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
+       {"\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2"
+        "\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
       {"UTF-8 in base64",
        "Subject: =?UTF-8?B?6KuL5rGC5pu4?=\r\n"
        "Content-Type: text/plain; charset=UTF-8\r\n"
@@ -265,7 +266,8 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
        {{"@title", invoice}, {"@content-type", "text/plain; charset=UTF-8"}},
        invoice,
        {"\xE8\x8A\xB1\xE5\xAD\x90\xE3\x81\x95\xE3\x82\x93\xE3\x81\xB8 "  // 花子さんへ 請求書を送ります。
-        "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
+        "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8A"
+         "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
       {"UTF-8 in quoted-printable",
        "Subject: =?UTF-8?Q?=E8=A6=8B=E7=A9=8D=E3=82=82=E3=82=8A?=\r\n"
        "Content-Type: text/plain; charset=UTF-8\r\n"
@@ -275,7 +277,8 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
        "=80=82\r\n",
        {{"@title", estimate}, {"@content-type", "text/plain; charset=UTF-8"}},
        estimate,
-       {"\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A\xE3\x81\xAE\xE4\xBB\xB6\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
+       {"\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A"
+        "\xE3\x81\xAE\xE4\xBB\xB6\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
       {"multipart: the text part is the text, the attachment's encoded file name a hidden text",
        "Subject: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=\r\n"
        "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "index/document_format.h"
 #include "index/estraier_db.h"
 #include "dialog/dialog_observer.h"
 #include "index/informer_observer.h"
@@ -24,6 +25,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   void SetFolderTree(HWND folderTree) { m_folderTree = folderTree; }
   void SetIndexPath(std::string indexPath) { m_indexPath = std::move(indexPath); }
   const std::string& IndexPath() const { return m_indexPath; }
+  // How the index job writes documents (Corvidex.conf's decode setting).
+  void SetDocumentFormat(DocumentFormat format) { m_documentFormat = format; }
   // True when the full-text library is bound, so that a job can run.
   bool IsLibraryLoaded() const { return m_db->IsLoaded(); }
 
@@ -54,5 +57,6 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   HWND m_folderTree = nullptr;
   std::unique_ptr<CEstraierDb> m_db;
   std::string m_indexPath;
+  DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
 };

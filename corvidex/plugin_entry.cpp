@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "config_file.h"
+#include "index/document_format.h"
 #include "log/diagnostic_log.h"
 #include "index/index_path.h"
 #include "plugin_info.h"
@@ -23,6 +24,9 @@ bool Initialize() {
     return false;
   }
   g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
+  const DocumentFormatSetting format = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  if (!format.problem.empty()) LogDiagnostic(format.problem);
+  g_corvidex.SetDocumentFormat(format.format);
 
   if (!g_edmax.Bind()) {
     ShowLastError(nullptr);

@@ -1,10 +1,10 @@
 // The index database object: the bound full-text library and the one database that a job works on.
 #pragma once
 
+#include <string_view>
+
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
-
-class CMailMessage;
 
 // Owns the bound library table and the handle of the open database. Construction loads and binds the library once
 // (the outcome is IsLoaded()); destruction closes a database still open, then frees the libraries. Every other
@@ -39,6 +39,12 @@ class CEstraierDb {
   // create a document: nothing is stored then. Returns true otherwise; while the database is closed the document
   // is built and discarded.
   bool PutMessage(const char* path, const char* text);
+  // Stores one message as a decoded document (Corvidex.conf's decode=mime): raw is the message exactly as the mail
+  // client returned it, before any code page conversion; path is UTF-8. The attributes are those of PutMessage with
+  // the header values decoded, "@size" is the length of raw in bytes; the text is the message's readable text and
+  // the hidden texts are the subject's and those the reader found (embedded subjects, file names). What the reader
+  // noticed goes to the diagnostic log, after the path. Returns as PutMessage does.
+  bool PutDecodedMessage(const char* path, std::string_view raw);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is
@@ -62,7 +68,6 @@ class CEstraierDb {
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
-  void AddHeaderAttributes(ESTDOC* document, const CMailMessage& message);
 
   IInformerObserver* m_informer = nullptr;
   CEstraierApi m_api;

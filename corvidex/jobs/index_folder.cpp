@@ -25,11 +25,18 @@ void CCorvidex::IndexFolderProc(char* path) {
       path[kEdmaxPathBufferSize - 1] = '\0';
       if (const char* text = g_edmax.EDA_GetMessage(path)) {
         if (*text) {
-          const char* utf8Text = textConverter.Convert(text, kClientCodePage, kUtf8CodePage);
+          // The decoding reader takes the client's bytes unconverted: 8bit parts of other charsets are in them byte
+          // for byte, and a conversion from code page 932 would spoil them.
+          const bool decode = m_documentFormat == DocumentFormat::kDecoded;
+          const char* utf8Text = decode ? nullptr : textConverter.Convert(text, kClientCodePage, kUtf8CodePage);
           // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
-          if (utf8Text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+          if ((decode || utf8Text) && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
             CORVIDEX_TIME_DATABASE;
-            m_db->PutMessage(utf8Path, utf8Text);
+            if (decode) {
+              m_db->PutDecodedMessage(utf8Path, text);
+            } else {
+              m_db->PutMessage(utf8Path, utf8Text);
+            }
           }
         }
         g_edmax.EDA_ReleaseEdmaxBuffer();

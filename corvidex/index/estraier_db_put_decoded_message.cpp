@@ -7,21 +7,20 @@
 #include "log/diagnostic_log.h"
 #include "mail/mime_message.h"
 
-bool CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw) {
-  if (!m_loaded) return false;
+CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw) {
+  if (!m_loaded) return PutResult::kSkipped;
   if (!path) path = "";
   const DecodedMessage message = ReadMimeMessage(raw);
   for (const std::string& note : message.notes) LogDiagnostic(std::string(path) + ": " + note);
-  if (!message.hasBody) return false;
+  if (!message.hasBody) return PutResult::kSkipped;
 
   CEstDocument document(*m_table, m_table->est_doc_new());
-  if (!document.Get()) return false;
+  if (!document.Get()) return PutResult::kSkipped;
   AddMessageAttributes(*m_table, document.Get(), path, raw.size());
   AddHeaderAttributes(*m_table, document.Get(), message.headers);
   m_table->est_doc_add_text(document.Get(), message.text.c_str());
   for (const std::string& hidden : message.hiddenTexts) {
     m_table->est_doc_add_hidden_text(document.Get(), hidden.c_str());
   }
-  if (m_db) m_table->est_db_put_doc(m_db, document.Get(), ESTPDCLEAN);
-  return true;
+  return StoreDocument(document.Get());
 }

@@ -319,6 +319,16 @@ class PipeServerAlone(unittest.TestCase):
     def test_failed_wait_shows_one_box_and_stops_polling(self):
         self.assertEqual(self.probe("failed-wait"), ["boxes 1 ERROR"])
 
+    def test_nothing_served_while_the_window_is_disabled(self):
+        # Each request is served once, at the first ticks after the window is enabled again, never during a busy
+        # time, though each outlasts the second a connected client has to write: a client noticed before, and one
+        # that connected during it and writes only after it, are both still read.
+        busy, held, late = (b"cvdx:Z:\\m\\Account\\taro\\" + tail
+                             for tail in (b"busy:1.eml", b"held:2.eml", b"late:3.eml"))
+        self.assertEqual(self.probe("busy-window"),
+                         ["busy 0", f"notified {busy.hex().upper()}", "busy 1", f"notified {held.hex().upper()}",
+                          "busy 2", f"notified {late.hex().upper()}"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "index/estraier_db.h"
 #include "dialog/dialog_observer.h"
@@ -55,4 +56,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   std::unique_ptr<CEstraierDb> m_db;
   std::string m_indexPath;
   bool m_abort = false;
+  // ctxPaths of the folders that the running job left unfinished because it could not make them current again;
+  // its summary names them.
+  std::vector<std::string> m_unfinishedFolders;
 };

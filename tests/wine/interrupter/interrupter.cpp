@@ -5,8 +5,9 @@
 //   INTERRUPT_AT_STATUS=n       part 0 of a status bar is set for the n-th time (an index job's progress dialog
 //                               shows each message path there)
 //   INTERRUPT_AT_BOX=caption    a message box with this caption appears
-// What it does, from the client's message loop after the cue (so, in a job, while the job has yielded to its
-// dialog; at a box, while the box is up), every action that is set, in this order:
+// What it does when the client's message loop next takes a message after the cue (so, in a job, while the job has
+// yielded to its dialog, before the dialog resumes it; at a box, while the box is up), every action that is set, in
+// this order:
 //   INTERRUPT_PIPE_REQUEST=hex  writes these bytes to Pickwire's pipe in one write, as pickwire-send does
 //   INTERRUPT_OPEN_FOLDER=path  runs the client's macro "OpenThisFolder(path);" (a folder below Account\)
 //   INTERRUPT_REFUSE_RESELECT=1 afterwards the folder tree refuses the next selection made with TVM_SELECTITEM
@@ -21,7 +22,9 @@ namespace {
 using RunMacroFunction = int(__cdecl*)(const char* statement);
 using GetStaticWindowsFunction = int(__cdecl*)(HWND*, HWND*, HWND*, HWND*, HWND*);
 
-HHOOK g_hook = nullptr;
+HHOOK g_cueHook = nullptr;
+HHOOK g_loopHook = nullptr;
+bool g_cued = false;
 long g_statusCue = 0;
 long g_statusSeen = 0;
 std::string g_boxCue;
@@ -65,8 +68,7 @@ void WritePipeRequest(const std::string& request) {
   CloseHandle(pipe);
 }
 
-void CALLBACK Interrupt(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
+void Interrupt() {
   const std::string request = FromHex(Environment("INTERRUPT_PIPE_REQUEST"));
   if (!request.empty()) WritePipeRequest(request);
   const std::string folder = Environment("INTERRUPT_OPEN_FOLDER");
@@ -104,24 +106,30 @@ bool IsCue(const CWPSTRUCT& message) {
 }
 
 LRESULT CALLBACK WatchForCue(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION && !g_done && IsCue(*reinterpret_cast<const CWPSTRUCT*>(lParam))) {
+  if (code == HC_ACTION && !g_cued && IsCue(*reinterpret_cast<const CWPSTRUCT*>(lParam))) g_cued = true;
+  return CallNextHookEx(g_cueHook, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WatchTheLoop(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE && g_cued && !g_done) {
     g_done = true;
-    SetTimer(nullptr, 0, 1, &Interrupt);
+    Interrupt();
   }
-  return CallNextHookEx(g_hook, code, wParam, lParam);
+  return CallNextHookEx(g_loopHook, code, wParam, lParam);
 }
 
 }  // namespace
 
 extern "C" __declspec(dllexport) int __cdecl EDH_OnHandleEvent(int, int hID, int, void*) {
-  if (hID == 1000 && !g_hook) {
+  if (hID == 1000 && !g_cueHook) {
     g_statusCue = std::strtol(Environment("INTERRUPT_AT_STATUS").c_str(), nullptr, 10);
     g_boxCue = Environment("INTERRUPT_AT_BOX");
     HWND scratch = nullptr;
     if (const auto getWindows = ClientFunction<GetStaticWindowsFunction>("EDA_GetStaticWindows")) {
       getWindows(&scratch, &g_folderTree, &scratch, &scratch, &scratch);
     }
-    g_hook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchForCue, nullptr, GetCurrentThreadId());
+    g_cueHook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchForCue, nullptr, GetCurrentThreadId());
+    g_loopHook = SetWindowsHookExA(WH_GETMESSAGE, &WatchTheLoop, nullptr, GetCurrentThreadId());
   }
   return 0;
 }
@@ -130,7 +138,8 @@ extern "C" __declspec(dllexport) int __cdecl EDH_OnCmdProc(int, int) { return 0;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_DETACH) {
-    if (g_hook) UnhookWindowsHookEx(g_hook);
+    if (g_cueHook) UnhookWindowsHookEx(g_cueHook);
+    if (g_loopHook) UnhookWindowsHookEx(g_loopHook);
     if (g_treeProcedure && IsWindow(g_folderTree)) {
       SetWindowLongPtrA(g_folderTree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_treeProcedure));
     }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "index/document_format.h"
 #include "index/estraier_db.h"
@@ -73,4 +74,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   JobOutcome m_job;  // what the running job met; reset by every job
+  // ctxPaths of the folders that the running job left unfinished because it could not make them current again;
+  // its summary names them.
+  std::vector<std::string> m_unfinishedFolders;
 };

@@ -13,6 +13,7 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_stats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/folder_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/index_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/current_folder_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/purge_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_dlg.cpp)
 target_include_directories(corvidex_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})

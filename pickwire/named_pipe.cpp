@@ -60,11 +60,21 @@ void CNamedPipe::Tick() {
       if (OpenInstance()) state_ = State::kListening;
       return;
     case State::kReading:
-      PollRead();
+      if (ClientBusy()) {
+        HoldRead();
+      } else {
+        PollRead();
+      }
+      return;
+    case State::kReadHeld:
+      if (!ClientBusy()) ResumeRead();
       return;
     case State::kListening:
       break;
   }
+  // A client that connects meanwhile is noticed at the first tick after the client is free again; what it wrote
+  // waits in the pipe, and one that has not written yet gets the whole deadline from then on.
+  if (ClientBusy()) return;
   switch (WaitForSingleObject(event_.get(), 0)) {
     case WAIT_TIMEOUT:  // no client yet
       return;
@@ -76,6 +86,10 @@ void CNamedPipe::Tick() {
       Halt();
       return;
   }
+}
+
+bool CNamedPipe::ClientBusy() const {
+  return settings_.timerWindow && !IsWindowEnabled(settings_.timerWindow);
 }
 
 // Creates an instance and starts its connect. A client may open the instance as soon as it exists, before the
@@ -127,9 +141,27 @@ void CNamedPipe::BeginRead() {
   readPending_ = true;
   readDeadline_ = GetTickCount64() + kRequestDeadlineMs;
   state_ = State::kReading;
-  const int readPollMs = settings_.pollingMs > 0 && settings_.pollingMs < kReadPollMs ? settings_.pollingMs
-                                                                                      : kReadPollMs;
-  ArmTimer(readPollMs);
+  ArmTimer(ReadPollPeriod());
+}
+
+// The client became busy while a read waited for its data. The read stays pending into the server's own buffer;
+// the timer goes back to the polling period, since a modal dialog may stay up for long.
+void CNamedPipe::HoldRead() {
+  state_ = State::kReadHeld;
+  ArmTimer(settings_.pollingMs);
+}
+
+// The client is free again: the held read gets the whole deadline from now, and is served at once when its data
+// has come meanwhile.
+void CNamedPipe::ResumeRead() {
+  readDeadline_ = GetTickCount64() + kRequestDeadlineMs;
+  state_ = State::kReading;
+  ArmTimer(ReadPollPeriod());
+  PollRead();
+}
+
+int CNamedPipe::ReadPollPeriod() const {
+  return settings_.pollingMs > 0 && settings_.pollingMs < kReadPollMs ? settings_.pollingMs : kReadPollMs;
 }
 
 void CNamedPipe::PollRead() {

@@ -5,6 +5,11 @@
 // connected, the server reads its request with an overlapped read into a buffer of its own, closes the instance,
 // hands the text to its observer and opens a fresh instance for the next client. The pipe is inbound only: clients
 // write, the server never answers.
+//
+// While the timer window is disabled (a modal dialog or message box of the client or of a plug-in is up, such as an
+// index job's progress dialog), nothing is served: a request that changed the folder and raised the window then
+// would act behind that dialog's back, pulling the current folder from under a job that walks it. The request waits
+// in the pipe and is served at the first tick after the window is enabled again.
 #pragma once
 
 #include <windows.h>
@@ -76,13 +81,19 @@ class CNamedPipe {
     kNoInstance,  // an instance could not be created; every tick tries again
     kListening,   // an instance exists, its connect pending or done
     kReading,     // a client connected, the read waits for its data until the deadline
+    kReadHeld,    // a read was started, but the client became busy: nothing is served, no deadline runs
     kHalted,      // polling stopped after a failed wait
   };
 
   void Tick();
+  // True while the timer window (the client's main window) is disabled by a modal dialog.
+  bool ClientBusy() const;
   bool OpenInstance();
   void BeginRead();
+  void HoldRead();
+  void ResumeRead();
   void PollRead();
+  int ReadPollPeriod() const;
   void Serve(DWORD bytesRead);
   void CloseInstance();
   void Halt();

@@ -17,11 +17,12 @@ HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
 }  // namespace
 
 void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc) {
+  // The walk starts from the folder that is current now: the work on it yields, and what runs meanwhile may select
+  // another folder.
+  const HTREEITEM current = withSubfolders ? NextItem(m_folderTree, nullptr, TVGN_CARET) : nullptr;
   g_edmax.EDA_GetMessageCount(0);
   if (*ctxPath) (this->*proc)(ctxPath);  // the root of all accounts has no folder of its own
   if (!withSubfolders || m_job.failed) return;
-
-  const HTREEITEM current = NextItem(m_folderTree, nullptr, TVGN_CARET);
   if (!current) return;
 
   // Depth first without recursion, so that no depth of folders can exhaust the job fiber's stack. ancestors holds

@@ -3,6 +3,7 @@
 
 #include "text/code_page.h"
 #include "corvidex.h"
+#include "jobs/current_folder_guard.h"
 #include "jobs/job_constants.h"
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
@@ -25,6 +26,7 @@ void CCorvidex::IndexFolderProc(char* path) {
 
   if (count != 0) {
     dialog.SetCaption(path);
+    const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
     CodePageConverter textConverter;  // one growing buffer for all texts of the folder
     char utf8Path[kUtf8PathSize];
     unsigned counter = 0;
@@ -47,7 +49,13 @@ void CCorvidex::IndexFolderProc(char* path) {
         g_edmax.EDA_ReleaseEdmaxBuffer();
       }
       if (m_job.failed) break;  // every later put would fail too
-      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
+      if (++counter % kItemsPerYield == 0) {
+        dialog.YieldToDialog();
+        if (!folder.Reclaim()) {
+          m_unfinishedFolders.push_back(folder.CtxPath());
+          break;
+        }
+      }
       dialog.StepProgress();
       dialog.SetStatusText(path);
       if (TakeAbortRequest()) break;

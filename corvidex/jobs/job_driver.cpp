@@ -8,6 +8,7 @@
 #include "jobs/job_stats.h"
 #include "jobs/job_summary.h"
 #include "plugin_module.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
 
+  m_unfinishedFolders.clear();
   char path[kEdmaxPathBufferSize] = {};
   g_edmax.EDA_GetCurrentCtxpath(path);
   path[sizeof path - 1] = '\0';
@@ -67,5 +69,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
             static_cast<unsigned>(stats.dialogMilliseconds));
   summary += figures;
 #endif
-  MessageBoxA(g_mainWindow, summary.c_str(), kJobSummaryCaption, MB_OK);
+  summary += FormatUnfinishedFolders(m_unfinishedFolders, GetACP() == kClientCodePage);
+  MessageBoxA(g_mainWindow, summary.c_str(), kJobSummaryCaption,
+              MB_OK | (m_unfinishedFolders.empty() ? 0 : MB_ICONWARNING));
 }

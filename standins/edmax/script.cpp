@@ -76,6 +76,15 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     args = {head, last};
     return true;
   }
+  if (verb == "msgbox") {
+    const auto blank = rest.find_first_of(" \t");
+    args = {rest.substr(0, blank), blank == std::string::npos ? std::string() : TrimBlanks(rest.substr(blank + 1))};
+    if (!IsNumber(args[0])) {
+      error = "msgbox needs a time in milliseconds";
+      return false;
+    }
+    return true;
+  }
   if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait") {
     args = Words(rest);
     const std::size_t wanted = verb == "wait" ? 1 : verb == "event" ? 3 : 2;

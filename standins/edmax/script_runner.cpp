@@ -115,6 +115,12 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
     SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
     return Outcome::kWaitTimer;
   }
+  if (verb == "msgbox") {
+    // A box of the client's own, owned by its main window, which it disables while the box is up.
+    client_.hooks().AnswerNextBoxAfter(Number(args[0]));
+    MessageBoxW(client_.window().main(), WideFromUtf8(args[1]).c_str(), L"edmax-standin", MB_OK);
+    return Outcome::kNext;
+  }
   if (verb == "snap") {
     const std::wstring path = WideFromUtf8(args[0]);
     const bool saved = SaveScreenshot(path);

@@ -87,6 +87,25 @@ std::wstring MessageBoxText(HWND box) {
   return {};
 }
 
+// Clicks a box's default button (its first button when it has none, else Cancel).
+void PressDefaultButton(HWND box) {
+  const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
+  int id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : 0;
+  if (!id) {
+    const std::vector<BoxButton> buttons = VisibleButtons(box);
+    if (!buttons.empty()) id = buttons.front().id;
+  }
+  if (!id) id = IDCANCEL;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+constexpr UINT_PTR kAnswerTimer = 0x5E20;
+
+void CALLBACK PressDefaultButtonLater(HWND box, UINT, UINT_PTR id, DWORD) {
+  KillTimer(box, id);
+  PressDefaultButton(box);
+}
+
 }  // namespace
 
 WindowHooks::~WindowHooks() {
@@ -198,11 +217,13 @@ void WindowHooks::JournalMessageBox(HWND box) {
                   JWide(MessageBoxText(box)), names});
   journal_.Flush();
   if (!answerMessageBoxes_) return;
-  const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
-  int id = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : 0;
-  if (!id && !buttons.empty()) id = buttons.front().id;
-  if (!id) id = IDCANCEL;
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  const int delayMs = nextAnswerDelayMs_;
+  nextAnswerDelayMs_ = 0;
+  if (delayMs > 0) {
+    SetTimer(box, kAnswerTimer, static_cast<UINT>(delayMs), &PressDefaultButtonLater);
+  } else {
+    PressDefaultButton(box);
+  }
 }
 
 void WindowHooks::OnWindowDestroyed(HWND window) {

@@ -23,6 +23,10 @@ class WindowHooks {
   bool Install(bool answerMessageBoxes);
   void SetClientWindows(HWND mainWindow, HWND folderTree);
 
+  // In scripted mode the next message box is answered ms after it has been journaled rather than at once, so that
+  // it stays up while the client's message loop runs (timers of plug-ins tick behind it).
+  void AnswerNextBoxAfter(int ms) { nextAnswerDelayMs_ = ms; }
+
   // After the nth status text set from now on, writes a screenshot to path (the dialog repainted first).
   void ArmDialogSnapshot(const std::wstring& path, int nth);
 
@@ -49,6 +53,7 @@ class WindowHooks {
 
   Journal& journal_;
   bool answerMessageBoxes_ = false;
+  int nextAnswerDelayMs_ = 0;
   HWND mainWindow_ = nullptr;
   HWND folderTree_ = nullptr;
   HHOOK cbtHook_ = nullptr;

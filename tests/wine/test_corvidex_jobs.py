@@ -149,5 +149,76 @@ class Abort(unittest.TestCase):
         self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [103, 103])
 
 
+# The lines that the summary box adds after its counts for folders that the job could not make current again.
+UNFINISHED_WARNING = ("\n\n警告: 作業中に別のフォルダが開かれ、元のフォルダを選び直せなかったため、"
+                      "次のフォルダは途中までしかインデックス化されていません:\n")
+
+
+class InterruptedJob(unittest.TestCase):
+    """While the index job has yielded to its dialog, other software acts from the client's message loop
+    (Interrupter.dll, at the 150th status text; the job yields after the 200th message of the big folder)."""
+
+    def setUp(self):
+        self.store = standin.Store.temporary(self)
+        self.folders = {"taro/a": 250, "taro/b": 10}
+        for folder, count in self.folders.items():
+            for i in range(1, count + 1):
+                self.store.add_message(folder, f"{i:04}.eml", f"Subject: {i}\r\n\r\nbody {i}\r\n")
+        self.a, self.b = (self.store.folder_ctxpath(folder) for folder in self.folders)
+
+    def uris(self, folder, first=1, last=None):
+        return {"cvdx:" + self.store.message_path(folder, f"{i:04}.eml")
+                for i in range(first, (last or self.folders[folder]) + 1)}
+
+    def run_job(self, dlls, env, pickwire_conf=None):
+        """Indexes taro and its folders with the extra plug-ins; returns the journal, the index and the records of
+        the job's dialog (from its appearance to its end)."""
+        folder = standin.plugin_folder(self, [*dlls, cw.PLUGIN],
+                                       {"Corvidex.conf": "index=\n", "Pickwire.conf": pickwire_conf})
+        journal = cw.run(self.store, folder, ["select taro", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}", "wait 300"],
+                         extra_plugins=dlls, env={"INTERRUPT_AT_STATUS": "150", **env})
+        kinds = [kind for kind, _ in journal.records]
+        job = journal.records[kinds.index("dialog"):kinds.index("dialog-end") + 1]
+        return journal, cw.dump(folder / "cascket"), job
+
+    def test_pickwire_request_is_served_after_the_job(self):
+        message = self.store.message_path("taro/b", "0005.eml")
+        journal, index, job = self.run_job(["Interrupter.dll", "Pickwire.dll"],
+                                           {"INTERRUPT_PIPE_REQUEST": ("cvdx:" + message).encode("cp932").hex()},
+                                           pickwire_conf="PollingTime=50\n")
+        self.assertEqual(set(index.by_uri), self.uris("taro/a") | self.uris("taro/b"))
+        # The job kept its folders: only its walk changed them, and its summary is the plain one.
+        self.assertEqual([fields[0] for kind, fields in job if kind == "selected-folder"], [self.a, self.b])
+        [box] = journal.msgboxes()
+        self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: 260\nword num: \d+$")
+        # The request was served once, when the job's dialog had gone.
+        self.assertNotIn("EDA_SelectMessage", [fields[0] for kind, fields in job if kind == "call"])
+        self.assertEqual(journal.calls("EDA_SelectMessage"), [standin.Call([message, "1"], "1")])
+        self.assertEqual(journal.final_message, message)
+
+    def test_job_selects_its_folder_again_or_says_it_could_not(self):
+        # (case, environment, messages of a that the index lacks, what the summary adds after its counts)
+        cases = [
+            ("selected again", {}, set(), ""),
+            ("selection refused", {"INTERRUPT_REFUSE_RESELECT": "1"}, self.uris("taro/a", 201),
+             UNFINISHED_WARNING + self.a),
+        ]
+        every = self.uris("taro/a") | self.uris("taro/b")
+        for name, env, missing, added in cases:
+            with self.subTest(name):
+                journal, index, job = self.run_job(["Interrupter.dll"], {"INTERRUPT_OPEN_FOLDER": "taro\\b", **env})
+                self.assertEqual(set(index.by_uri), every - missing)
+                [box] = journal.msgboxes()
+                counts = box.text.split("\n\n")[0]
+                self.assertRegex(counts, rf"^time: \d+\.\d{{3}} sec\ndoc num: {len(every - missing)}\nword num: \d+$")
+                self.assertEqual(box.text[len(counts):], added)
+                # b was opened at the yield after the 200th message of a; the job made a current again (or could
+                # not) and went on from its cursor, reading no message twice; then the walk went on to b.
+                selected = [fields[0] for kind, fields in job if kind == "selected-folder"]
+                self.assertEqual((selected[:2], selected[-1]), ([self.a, self.b], self.b))
+                self.assertEqual(self.a in selected[2:], not missing)
+                read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
+                self.assertEqual(len(read), len(set(read)))
+
 if __name__ == "__main__":
     unittest.main()

@@ -11,6 +11,7 @@ import re
 import subprocess
 import time
 import unittest
+from unittest import mock
 
 import standin
 import winenv
@@ -266,6 +267,29 @@ class Lifecycle(PickwireCase):
                 self.assertLess(stopped_in, 30)
 
 
+class BusyClient(PickwireCase):
+    def test_request_written_behind_a_message_box_is_served_after_it(self):
+        # Interrupter.dll writes the request as soon as the client's box is up; the box stays up for a second, twenty
+        # of Pickwire's ticks.
+        request = cp932("cvdx:" + self.inbox)
+        folder = standin.plugin_folder(self, [PICKWIRE, "Interrupter.dll"], {"Pickwire.conf": "PollingTime=50\n"})
+        winenv.environment()  # starts the display first, so that restoring the environment keeps it
+        interrupt = {"INTERRUPT_AT_BOX": "edmax-standin", "INTERRUPT_PIPE_REQUEST": request.hex()}
+        with mock.patch.dict(os.environ, interrupt):
+            journal = standin.run_standin(self.store, plugins=[folder / "Interrupter.dll", folder / PICKWIRE],
+                                          script=["msgbox 1000 busy", "wait 500"])
+
+        self.assertTrue(journal.finished, journal.text)
+        self.assertEqual(journal.msgboxes(), [standin.MsgBox("main", "edmax-standin", "busy", "OK")])
+        self.assertEqual(pickwire_calls(journal), shown("taro\\inbox", self.inbox))
+        kinds = [kind for kind, _ in journal.records]
+        box_closed = kinds.index("script", kinds.index("msgbox"))  # the next statement starts once the box is gone
+        served_at = [i for i, (kind, fields) in enumerate(journal.records)
+                     if kind == "call" and fields[0] in ("EDA_RunMacro", "EDA_SelectMessage")]
+        self.assertGreater(served_at[0], box_closed)
+        self.assertEqual(journal.final_message, self.inbox)
+
+
 class PickwireSend(unittest.TestCase):
     def test_refuses_requests_that_pickwire_refuses(self):
         cases = [
@@ -318,6 +342,16 @@ class PipeServerAlone(unittest.TestCase):
 
     def test_failed_wait_shows_one_box_and_stops_polling(self):
         self.assertEqual(self.probe("failed-wait"), ["boxes 1 ERROR"])
+
+    def test_nothing_served_while_the_window_is_disabled(self):
+        # Each request is served once, at the first ticks after the window is enabled again, never during a busy
+        # time, though each outlasts the second a connected client has to write: a client noticed before, and one
+        # that connected during it and writes only after it, are both still read.
+        busy, held, late = (b"cvdx:Z:\\m\\Account\\taro\\" + tail
+                             for tail in (b"busy:1.eml", b"held:2.eml", b"late:3.eml"))
+        self.assertEqual(self.probe("busy-window"),
+                         ["busy 0", f"notified {busy.hex().upper()}", "busy 1", f"notified {held.hex().upper()}",
+                          "busy 2", f"notified {late.hex().upper()}"])
 
 
 if __name__ == "__main__":

@@ -9,10 +9,14 @@
 //                                                  while its read waits, then the client writes
 //   pickwire-pipe-probe failed-wait NAME          the server's connect event is closed behind its back, so its
 //                                                  wait fails; every message box is answered at once
+//   pickwire-pipe-probe busy-window NAME          the timer window is disabled (as behind a modal dialog) while
+//                                                  three clients come: one writes at once, one connects before and
+//                                                  writes during the busy time, one connects during it and writes
+//                                                  only after it; each busy time outlasts the server's deadline
 //
 // After the early clients, a second request is sent the ordinary way, to show that the server listens again.
 // Output, one line each: "notified <hex of the request>", "destroyed <ms>", "late-write <ok|failed> <error>",
-// "memory <intact|overwritten>", "boxes <count> <text of a box>", "timeout".
+// "memory <intact|overwritten>", "boxes <count> <text of a box>", "busy <requests notified so far>", "timeout".
 #include <windows.h>
 
 #include <atomic>
@@ -202,11 +206,78 @@ int FailedWait(const std::string& name) {
   return 0;
 }
 
+void PumpFor(DWORD ms) {
+  const ULONGLONG start = GetTickCount64();
+  PumpUntil([&] { return GetTickCount64() - start >= ms; }, ms + 1000);
+}
+
+bool Write(pickwire::UniqueHandle& client, const char* request) {
+  DWORD written = 0;
+  return WriteFile(client.get(), request, static_cast<DWORD>(std::strlen(request)), &written, nullptr) != FALSE;
+}
+
+// Ends a busy time of the timer window: says how many requests were served during it, enables the window.
+void EndBusyTime(HWND window) {
+  std::printf("busy %d\n", g_observer.count);
+  std::fflush(stdout);
+  EnableWindow(window, TRUE);
+}
+
+int BusyWindow(const std::string& name) {
+  CNamedPipe::Settings settings;
+  settings.name = name;
+  settings.timerWindow = CreateTimerWindow();
+  settings.pollingMs = 50;
+  settings.observer = &g_observer;
+  const HWND window = settings.timerWindow;
+  CNamedPipe::CreateInstance(settings)->Start();
+  constexpr DWORD kBusyMs = static_cast<DWORD>(CNamedPipe::kRequestDeadlineMs) + 500;
+
+  // A client writes its whole request while the window is disabled, and is gone.
+  EnableWindow(window, FALSE);
+  pickwire::UniqueHandle first;
+  pickwire::OpenPipeForWriting(first, 2000, name.c_str());
+  Write(first, "cvdx:Z:\\m\\Account\\taro\\busy:1.eml");
+  first.reset();
+  PumpFor(kBusyMs);
+  EndBusyTime(window);
+  if (!PumpUntil([] { return g_observer.count >= 1; }, 3000)) std::puts("timeout");
+
+  // A client connects and is noticed; the window is disabled while its read waits, and it writes meanwhile.
+  pickwire::UniqueHandle second;
+  pickwire::OpenPipeForWriting(second, 2000, name.c_str());
+  PumpFor(300);
+  EnableWindow(window, FALSE);
+  PumpFor(100);
+  Write(second, "cvdx:Z:\\m\\Account\\taro\\held:2.eml");
+  PumpFor(kBusyMs);
+  EndBusyTime(window);
+  if (!PumpUntil([] { return g_observer.count >= 2; }, 3000)) std::puts("timeout");
+  second.reset();
+
+  // A client connects while the window is disabled and writes a little after it is enabled again: its deadline
+  // counts from then.
+  EnableWindow(window, FALSE);
+  pickwire::UniqueHandle third;
+  pickwire::OpenPipeForWriting(third, 2000, name.c_str());
+  PumpFor(kBusyMs);
+  EndBusyTime(window);
+  PumpFor(300);
+  Write(third, "cvdx:Z:\\m\\Account\\taro\\late:3.eml");
+  if (!PumpUntil([] { return g_observer.count >= 3; }, 3000)) std::puts("timeout");
+  PumpFor(200);  // nothing more comes
+  third.reset();
+  CNamedPipe::DestroyInstance();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: pickwire-pipe-probe early-client|early-client-gone|destroy-while-reading|failed-wait NAME\n", stderr);
+    std::fputs("usage: pickwire-pipe-probe early-client|early-client-gone|destroy-while-reading|failed-wait|"
+               "busy-window NAME\n",
+               stderr);
     return 2;
   }
   const std::string scenario = argv[1];
@@ -215,6 +286,7 @@ int main(int argc, char** argv) {
   if (scenario == "early-client-gone") return EarlyClient(name, true);
   if (scenario == "destroy-while-reading") return DestroyWhileReading(name);
   if (scenario == "failed-wait") return FailedWait(name);
+  if (scenario == "busy-window") return BusyWindow(name);
   std::fputs("unknown scenario\n", stderr);
   return 2;
 }

@@ -12,7 +12,7 @@ NOVECTOR = os.path.join(winenv.BIN, "novector", "estraier.dll")
 
 def entry_point_names():
     """The 153 names in binding order, from the plug-in's own list of entry points."""
-    with open(os.path.join(winenv.SOURCE, "corvidex", "estraier_api.h"), encoding="utf-8") as header:
+    with open(os.path.join(winenv.SOURCE, "corvidex", "index", "estraier_api.h"), encoding="utf-8") as header:
         return re.findall(r"^\s*X\((est_\w+),", header.read(), re.M)
 
 

@@ -18,7 +18,9 @@ def entry_point_names():
 
 def objdump(path):
     tool = "x86_64-w64-mingw32-objdump" if winenv.BUILD.rstrip("/").endswith("win64") else "i686-w64-mingw32-objdump"
-    return subprocess.run([tool, "-p", path], check=True, capture_output=True, text=True, errors="replace").stdout
+    # objdump's headings are translated in other locales.
+    return subprocess.run([tool, "-p", path], check=True, capture_output=True, text=True, errors="replace",
+                          env=dict(os.environ, LC_ALL="C")).stdout
 
 
 def exported_names(dump):

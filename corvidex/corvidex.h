@@ -65,8 +65,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   bool TakeAbortRequest();
 
   HWND m_folderTree = nullptr;
-  JobOutcome m_job;  // what the running job met; reset by every job
   std::unique_ptr<CEstraierDb> m_db;
   std::string m_indexPath;
   bool m_abort = false;
+  JobOutcome m_job;  // what the running job met; reset by every job
 };

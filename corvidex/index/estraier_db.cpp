@@ -31,21 +31,6 @@ bool BeginsWithIgnoringCase(const char* message, const char* prefix) {
   return true;
 #endif
 }
-
-// Whether a put that the library refused leaves the database able to store the next document: it refuses a
-// document it finds invalid and stays sound; a fatal state, or a database, I/O, lock or access error, fails every
-// later put.
-bool IsDatabaseFailure(bool fatal, int errorCode) {
-  if (fatal) return true;
-  switch (errorCode) {
-    case kEstErrorNone:
-    case kEstErrorInvalid:
-    case kEstErrorNoItem:
-      return false;
-    default:
-      return true;
-  }
-}
 }  // namespace
 
 CEstraierDb::CEstraierDb(const CModuleLoader& loader) {
@@ -108,12 +93,6 @@ bool CEstraierDb::Close() {
   ESTDB* const db = m_db;
   m_db = nullptr;  // the library releases the handle whatever it reports
   return m_table->est_db_close(db, &m_errorCode) != 0;
-}
-
-CEstraierDb::PutResult CEstraierDb::StoreDocument(ESTDOC* document) {
-  if (!m_db) return PutResult::kSkipped;
-  if (m_table->est_db_put_doc(m_db, document, ESTPDCLEAN)) return PutResult::kStored;
-  return IsDatabaseFailure(IsFatal(), ErrorCode()) ? PutResult::kFailed : PutResult::kRefused;
 }
 
 void CEstraierDb::SetInformer(IInformerObserver* observer) {

@@ -83,8 +83,6 @@ class CEstraierDb {
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
-  // Puts a built document (ESTPDCLEAN) into the open database and tells what became of it.
-  PutResult StoreDocument(ESTDOC* document);
   void AddHeaderAttributes(ESTDOC* document, const CMailMessage& message);
 
   IInformerObserver* m_informer = nullptr;

@@ -11,6 +11,20 @@ namespace {
 // five bytes to get the path back, and the folder search looks for this scheme followed by the folder path.
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kMessageType = "message/rfc822";
+
+// Whether a put that the library refused leaves the database able to store the next message: it refuses a document
+// it finds invalid and stays sound; a fatal state, or a database, I/O, lock or access error, fails every later put.
+bool IsDatabaseFailure(bool fatal, int errorCode) {
+  if (fatal) return true;
+  switch (errorCode) {
+    case kEstErrorNone:
+    case kEstErrorInvalid:
+    case kEstErrorNoItem:
+      return false;
+    default:
+      return true;
+  }
+}
 }  // namespace
 
 CEstraierDb::PutResult CEstraierDb::PutMessage(const char* path, const char* text) {
@@ -34,7 +48,9 @@ CEstraierDb::PutResult CEstraierDb::PutMessage(const char* path, const char* tex
   if (!message.Body()) return PutResult::kSkipped;
   // The whole body in one piece, line ends, boundaries and encoded parts included.
   m_table->est_doc_add_text(document.Get(), message.Body());
-  return StoreDocument(document.Get());
+  if (!m_db) return PutResult::kSkipped;
+  if (m_table->est_db_put_doc(m_db, document.Get(), ESTPDCLEAN)) return PutResult::kStored;
+  return IsDatabaseFailure(IsFatal(), ErrorCode()) ? PutResult::kFailed : PutResult::kRefused;
 }
 
 void CEstraierDb::AddHeaderAttributes(ESTDOC* document, const CMailMessage& message) {

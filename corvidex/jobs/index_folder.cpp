@@ -28,9 +28,8 @@ void CCorvidex::IndexFolderProc(char* path) {
     CodePageConverter textConverter;  // one growing buffer for all texts of the folder
     char utf8Path[kUtf8PathSize];
     unsigned counter = 0;
-    // Each call writes the next message path over the path buffer. A failed database ends the loop: every later
-    // put would fail too.
-    for (int cursor = g_edmax.EDA_GetNextMessagePath(-1, path, 0); cursor != -1 && !m_job.failed;
+    // Each call writes the next message path over the path buffer.
+    for (int cursor = g_edmax.EDA_GetNextMessagePath(-1, path, 0); cursor != -1;
          cursor = g_edmax.EDA_GetNextMessagePath(cursor, path, 0)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
       if (const char* text = g_edmax.EDA_GetMessage(path)) {
@@ -44,6 +43,7 @@ void CCorvidex::IndexFolderProc(char* path) {
         }
         g_edmax.EDA_ReleaseEdmaxBuffer();
       }
+      if (m_job.failed) break;  // every later put would fail too
       if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
       dialog.StepProgress();
       dialog.SetStatusText(path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mail/mime/encoded_words.h"
+#include "mail/mime/mime_entity.h"
 #include "mail/mime/structure_reader.h"
 
 namespace {
@@ -18,8 +19,9 @@ void RemoveNuls(std::string& text) {
 DecodedMessage ReadMimeMessage(std::string_view raw) {
   // The client's texts end at a NUL, as the plain parser reads them.
   raw = raw.substr(0, raw.find('\0'));
-  const std::string text(raw);
-  const CMailMessage message(text.c_str());
+  // The plain parser needs a NUL-terminated text, but reads no further than the header block: only that is copied.
+  const std::string headerBlock(raw.substr(0, HeaderBlockLength(raw)));
+  const CMailMessage message(headerBlock.c_str());
 
   DecodedMessage decoded;
   for (const auto& [name, value] : message.Headers()) {
@@ -30,8 +32,7 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
 
   GatheredText gathered;
   CStructureReader reader(decoded.notes);
-  reader.ReadEntity(message.Headers(), raw.substr(static_cast<std::size_t>(message.Body() - text.c_str())), 0, false,
-                    gathered);
+  reader.ReadEntity(message.Headers(), raw.substr(headerBlock.size()), 0, false, gathered);
   decoded.text = std::move(gathered.text);
   decoded.hiddenTexts = std::move(gathered.hiddenTexts);
   RemoveNuls(decoded.text);

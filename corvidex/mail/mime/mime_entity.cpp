@@ -24,6 +24,18 @@ bool IsFieldLine(std::string_view line) {
 
 }  // namespace
 
+std::size_t HeaderBlockLength(std::string_view text) {
+  std::size_t lineStart = 0;
+  while (lineStart < text.size()) {
+    const std::size_t lineEnd = text.find('\n', lineStart);
+    const std::size_t next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    const std::string_view line = text.substr(lineStart, next - lineStart);
+    if (line == "\n" || line == "\r\n" || line == "\r") return next;
+    lineStart = next;
+  }
+  return text.size();
+}
+
 MimeEntity SplitMimeEntity(std::string_view entity) {
   const std::size_t firstEnd = entity.find('\n');
   std::string_view firstLine = entity.substr(0, firstEnd);
@@ -33,24 +45,10 @@ MimeEntity SplitMimeEntity(std::string_view entity) {
   }
   if (!IsFieldLine(firstLine)) return {{}, entity};
 
-  // The header block ends at the first empty line.
-  std::size_t lineStart = firstEnd == std::string_view::npos ? entity.size() : firstEnd + 1;
-  std::size_t headerEnd = entity.size();
-  std::size_t contentStart = entity.size();
-  while (lineStart < entity.size()) {
-    const std::size_t lineEnd = entity.find('\n', lineStart);
-    const std::size_t next = lineEnd == std::string_view::npos ? entity.size() : lineEnd + 1;
-    const std::string_view line = entity.substr(lineStart, next - lineStart);
-    if (line == "\n" || line == "\r\n" || line == "\r") {
-      headerEnd = lineStart;
-      contentStart = next;
-      break;
-    }
-    lineStart = next;
-  }
-  const std::string headerBlock(entity.substr(0, headerEnd));
-  MimeEntity result{CMailMessage(headerBlock.c_str()).Headers(), entity.substr(contentStart)};
-  return result;
+  // Only the header block is copied, to end it for the parser.
+  const std::size_t headerLength = HeaderBlockLength(entity);
+  const std::string headerBlock(entity.substr(0, headerLength));
+  return {CMailMessage(headerBlock.c_str()).Headers(), entity.substr(headerLength)};
 }
 
 const std::string* FindHeaderField(const CMailMessage::HeaderTable& headers, std::string_view name) {

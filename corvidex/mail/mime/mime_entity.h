@@ -16,5 +16,10 @@ struct MimeEntity {
 // content.
 MimeEntity SplitMimeEntity(std::string_view entity);
 
+// The length of the header block at the start of text with the empty line that ends it (the whole text when no
+// line is empty), read as CMailMessage reads it: a line ends at a line feed, and one carriage return before it is
+// no content.
+std::size_t HeaderBlockLength(std::string_view text);
+
 // The value of the field named name (compared regardless of case), or null.
 const std::string* FindHeaderField(const CMailMessage::HeaderTable& headers, std::string_view name);

@@ -127,8 +127,9 @@ class CorvidexFinder(unittest.TestCase):
         finder.probe("set", "103", "山田")  # sender
         self.assertIn("1～1 件目 / 1 件", finder.search("見積", "件目"))
         self.assertEqual([row[3] for row in finder.rows()], ["見積のお願い"])
-        finder.probe("set", "103", "", "set", "107", "2024/01/02")  # from 2 January on
-        finder.probe("wait-status", "1～1 件目 / 1 件", "30")
+        # From 2 January on. The search runs after a pause in typing; the probe's next message waits for it.
+        finder.probe("set", "103", "", "set", "107", "2024/01/02", "sleep", "1500",
+                     "wait-status", "1～1 件目 / 1 件", "30")
         self.assertEqual([row[3] for row in finder.rows()], ["再見積"])
         finder.probe("set", "107", "2024-13-01")
         finder.probe("wait-status", "開始日が日付ではありません", "30")

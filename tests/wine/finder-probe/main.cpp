@@ -11,6 +11,7 @@
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
 //   selected                         prints "selected\t<index of the selected row, or -1>"
 //   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
+//   sleep <milliseconds>             waits (longer than the window's pause after typing, so that its search ran)
 //   close                            closes the window and waits until it is gone
 #include <windows.h>
 #include <commctrl.h>
@@ -239,6 +240,9 @@ int wmain(int argc, wchar_t** argv) {
       }
     } else if (command == L"preview") {
       ok = NeedWindow() && Preview();
+    } else if (command == L"sleep" && argument(1)) {
+      Sleep(static_cast<DWORD>(_wtoi(argument(1))));
+      i += 1;
     } else if (command == L"close") {
       ok = NeedWindow() && Close();
     } else {

@@ -7,7 +7,9 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_open_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp)
 target_include_directories(corvidex_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)

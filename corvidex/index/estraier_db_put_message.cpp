@@ -11,17 +11,31 @@ namespace {
 // five bytes to get the path back, and the folder search looks for this scheme followed by the folder path.
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kMessageType = "message/rfc822";
+
+// Whether a put that the library refused leaves the database able to store the next message: it refuses a document
+// it finds invalid and stays sound; a fatal state, or a database, I/O, lock or access error, fails every later put.
+bool IsDatabaseFailure(bool fatal, int errorCode) {
+  if (fatal) return true;
+  switch (errorCode) {
+    case kEstErrorNone:
+    case kEstErrorInvalid:
+    case kEstErrorNoItem:
+      return false;
+    default:
+      return true;
+  }
+}
 }  // namespace
 
-bool CEstraierDb::PutMessage(const char* path, const char* text) {
-  if (!m_loaded) return false;
+CEstraierDb::PutResult CEstraierDb::PutMessage(const char* path, const char* text) {
+  if (!m_loaded) return PutResult::kSkipped;
   if (!path) path = "";
   if (!text) text = "";
   const CMailMessage message(text);
 
   CEstDocument document(*m_table, m_table->est_doc_new());
   // Without a document there is nothing to store; the caller learns it as for a message without a body.
-  if (!document.Get()) return false;
+  if (!document.Get()) return PutResult::kSkipped;
 
   const std::string uri = std::string(kUriScheme) + path;
   m_table->est_doc_add_attr(document.Get(), "@uri", uri.c_str());
@@ -31,11 +45,12 @@ bool CEstraierDb::PutMessage(const char* path, const char* text) {
   m_table->est_doc_add_attr(document.Get(), "@size", size.c_str());
   AddHeaderAttributes(document.Get(), message);
 
-  if (!message.Body()) return false;
+  if (!message.Body()) return PutResult::kSkipped;
   // The whole body in one piece, line ends, boundaries and encoded parts included.
   m_table->est_doc_add_text(document.Get(), message.Body());
-  if (m_db) m_table->est_db_put_doc(m_db, document.Get(), ESTPDCLEAN);
-  return true;
+  if (!m_db) return PutResult::kSkipped;
+  if (m_table->est_db_put_doc(m_db, document.Get(), ESTPDCLEAN)) return PutResult::kStored;
+  return IsDatabaseFailure(IsFatal(), ErrorCode()) ? PutResult::kFailed : PutResult::kRefused;
 }
 
 void CEstraierDb::AddHeaderAttributes(ESTDOC* document, const CMailMessage& message) {

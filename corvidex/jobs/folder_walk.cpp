@@ -19,7 +19,7 @@ HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
 void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc) {
   g_edmax.EDA_GetMessageCount(0);
   if (*ctxPath) (this->*proc)(ctxPath);  // the root of all accounts has no folder of its own
-  if (!withSubfolders) return;
+  if (!withSubfolders || m_job.failed) return;
 
   const HTREEITEM current = NextItem(m_folderTree, nullptr, TVGN_CARET);
   if (!current) return;
@@ -38,6 +38,7 @@ void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc)
         ctxPath[kEdmaxPathBufferSize - 1] = '\0';
         g_edmax.EDA_GetMessageCount(0);
         if (*ctxPath) (this->*proc)(ctxPath);
+        if (m_job.failed) return;  // the database failed: the walk ends at the folder where it did
         SendMessageA(m_folderTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
         ancestors.push_back(item);
         item = NextItem(m_folderTree, item, TVGN_CHILD);

@@ -7,6 +7,15 @@
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
 
+void CCorvidex::CountPut(CEstraierDb::PutResult result, const char* path) {
+  switch (result) {
+    case CEstraierDb::PutResult::kStored: ++m_job.stored; break;
+    case CEstraierDb::PutResult::kRefused: ++m_job.refused; break;
+    case CEstraierDb::PutResult::kFailed: RecordDatabaseFailure(path); break;
+    case CEstraierDb::PutResult::kSkipped: break;
+  }
+}
+
 void CCorvidex::IndexFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
   const int count = g_edmax.EDA_GetMessageCount(0);
@@ -29,11 +38,12 @@ void CCorvidex::IndexFolderProc(char* path) {
           // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
           if (utf8Text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
             CORVIDEX_TIME_DATABASE;
-            m_db->PutMessage(utf8Path, utf8Text);
+            CountPut(m_db->PutMessage(utf8Path, utf8Text), path);
           }
         }
         g_edmax.EDA_ReleaseEdmaxBuffer();
       }
+      if (m_job.failed) break;  // every later put would fail too
       if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
       dialog.StepProgress();
       dialog.SetStatusText(path);

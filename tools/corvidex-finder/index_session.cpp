@@ -4,19 +4,14 @@
 
 #include "code_page_text.h"
 #include "hit_snippet.h"
+#include "index/index_reader.h"
 #include "index_location.h"
-#include "read_only_index.h"
 #include "text/code_page.h"
 #include "wide_text.h"
 
 namespace corvidex_finder {
 
 namespace {
-
-// Error codes of the library's est_db_open.
-constexpr int kLockFailure = 3;
-constexpr int kDatabaseProblem = 4;
-constexpr int kInputOutputProblem = 5;
 
 IndexFailure Failure(IndexProblem problem, std::wstring detail = {}, std::wstring libraryMessage = {}) {
   return IndexFailure{problem, std::move(detail), std::move(libraryMessage)};
@@ -75,26 +70,24 @@ IndexFailure CIndexSession::Locate(std::string& path, std::wstring& shown) const
   return {};
 }
 
-IndexFailure CIndexSession::OpenFailure(int errorCode, const std::string& path, const std::wstring& shown) const {
-  switch (errorCode) {
-    case kLockFailure:
+IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::string& path,
+                                        const std::wstring& shown) const {
+  switch (index.Failure()) {
+    case IndexOpenFailure::kBusy:
       return Failure(IndexProblem::kBusy, shown);
-    case kDatabaseProblem:
+    case IndexOpenFailure::kDamaged:
       return Failure(IndexProblem::kDamaged, shown);
-    case kInputOutputProblem: {
-      // The library cannot find a database there: the folder is missing, or Corvidex has not written one yet.
-      const DWORD attributes = GetFileAttributesA(path.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return Failure(IndexProblem::kMissing, shown);
-      }
-      break;
-    }
     default:
       break;
   }
-  const char* message = m_api->est_err_msg(errorCode);
-  return Failure(IndexProblem::kUnreadable, shown,
-                 Utf8ToWide(message ? message : "error " + std::to_string(errorCode)));
+  if (index.ErrorCode() == kEstErrorIo) {
+    // The library finds no database there: the folder is missing, or Corvidex has not written one into it yet.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Failure(IndexProblem::kMissing, shown);
+    }
+  }
+  return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(index.ErrorText()));
 }
 
 PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
@@ -108,9 +101,9 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
   outcome.failure = Locate(path, shown);
   if (!outcome.failure.Ok()) return outcome;
   {
-    const corvidex_search::CReadOnlyIndex index(*m_api, path.c_str());
+    CIndexReader index(*m_api, path.c_str());
     if (!index.Get()) {
-      outcome.failure = OpenFailure(index.ErrorCode(), path, shown);
+      outcome.failure = OpenFailure(index, path, shown);
       return outcome;
     }
     std::optional<corvidex_search::HitPage> page =
@@ -121,7 +114,7 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
       return outcome;
     }
     outcome.page = std::move(*page);
-  }  // closed here, before the time is taken
+  }  // closed here (the reader's lock keeps Corvidex's jobs out), before the time is taken
   outcome.seconds = stopwatch.Seconds();
   return outcome;
 }
@@ -134,9 +127,9 @@ SnippetOutcome CIndexSession::Snippet(int id, const std::vector<std::string>& wo
   std::wstring shown;
   outcome.failure = Locate(path, shown);
   if (!outcome.failure.Ok()) return outcome;
-  const corvidex_search::CReadOnlyIndex index(*m_api, path.c_str());
+  CIndexReader index(*m_api, path.c_str());
   if (!index.Get()) {
-    outcome.failure = OpenFailure(index.ErrorCode(), path, shown);
+    outcome.failure = OpenFailure(index, path, shown);
     return outcome;
   }
   outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, index.Get(), id, words);

@@ -9,6 +9,7 @@
 
 #include "hit_page.h"
 #include "index/estraier_api.h"
+#include "index/index_reader.h"
 #include "index_search.h"
 
 namespace corvidex_finder {
@@ -61,7 +62,7 @@ class CIndexSession {
   IndexFailure BindLibrary();
   // The index path in the system's code page and its form for people; a failure when it cannot be known.
   IndexFailure Locate(std::string& path, std::wstring& shown) const;
-  IndexFailure OpenFailure(int errorCode, const std::string& path, const std::wstring& shown) const;
+  IndexFailure OpenFailure(const CIndexReader& index, const std::string& path, const std::wstring& shown) const;
 
   std::optional<std::string> m_indexDir;
   std::unique_ptr<CEstraierApi> m_api;  // bound; null until a binding succeeds

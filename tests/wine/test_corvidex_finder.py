@@ -21,7 +21,9 @@ import winenv
 FINDER = "corvidex-finder.exe"
 PROBE = "finder-probe.exe"
 INDEX_FOLDER = "索引"
-SEARCH_BOX, STATUS, HIT_LIST = 101, 110, 114
+SEARCH_BOX, RETRY = 101, 111
+HOLDER = "estraier-holder.exe"
+WRITER, WRITER_NO_WAIT = 2, 2 | 32  # ESTDBWRITER, and with ESTDBLCKNB
 VK_RETURN, VK_DOWN = 13, 40
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
@@ -169,10 +171,43 @@ class CorvidexFinder(unittest.TestCase):
         finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "このメールはもうありません", "30")
         self.assertEqual(finder.rows()[0][3], "[削除済み] Meeting", path)
 
+    def hold_index(self, index, mode):
+        """Opens index from another process as Corvidex's job would; returns (process, open's error code, release)."""
+        work = pathlib.Path(winenv.temporary_folder(self, "corvidex-finder-holder-"))
+        ready, release = work / "ready", work / "release"
+        holder = winenv.popen(winenv.binary(HOLDER), [winenv.winpath(str(index)), "open", str(mode),
+                                                      winenv.winpath(str(ready)), winenv.winpath(str(release))],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: holder.poll() is None and (holder.kill(), holder.wait()))
+        deadline = time.monotonic() + 60
+        while not ready.exists():
+            self.assertLess(time.monotonic(), deadline, "the holder did not open the index")
+            time.sleep(0.1)
+        return holder, int(ready.read_text()), release
+
+    def test_index_busy_while_corvidex_writes_and_free_between_searches(self):
+        index = self.root / "busy-index"
+        shutil.copytree(self.plugins / INDEX_FOLDER, index)
+        holder, error, release = self.hold_index(index, WRITER)
+        self.assertEqual(error, 0)
+        finder = self.start(args=["--index", winenv.winpath(str(index))])
+        status = finder.search("見積", "更新中")
+        self.assertIn("Corvidex がインデックスを更新中です", status)
+        self.assertEqual(finder.rows(), [])
+        release.touch()
+        holder.wait(timeout=60)
+        finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
+        # Between searches the window holds nothing: a writer that does not wait opens the index at once.
+        holder, error, release = self.hold_index(index, WRITER_NO_WAIT)
+        release.touch()
+        holder.wait(timeout=60)
+        self.assertEqual(error, 0)
+
     def test_failures_show_their_message_and_retry(self):
         damaged = self.root / "damaged"
-        shutil.copytree(self.plugins / INDEX_FOLDER, damaged)
-        (damaged / "standin.meta").write_bytes(b"not a database\n")
+        # A writer killed before it closed leaves the index damaged.
+        self.assertEqual(winenv.run(winenv.binary(HOLDER), [winenv.winpath(str(damaged)), "killed-writer"]).returncode,
+                         3)
         cases = [
             ("no index yet", [FINDER, "estraier.dll"], None,
              ["--index", winenv.winpath(str(self.root / "nowhere"))], "インデックスがまだありません"),
@@ -181,6 +216,8 @@ class CorvidexFinder(unittest.TestCase):
             ("no configuration", [FINDER, "estraier.dll"], None, [], "Corvidex.conf を読めません"),
             ("no library", [FINDER], f"index={winenv.winpath(str(self.plugins / INDEX_FOLDER))}\n", [],
              "estraier.dll を読み込めません"),
+            ("incomplete library", [FINDER, "novector/estraier.dll"],
+             f"index={winenv.winpath(str(self.plugins / INDEX_FOLDER))}\n", [], "必要な関数がありません"),
         ]
         for name, binaries, conf, args, message in cases:
             with self.subTest(name):
@@ -194,10 +231,8 @@ class CorvidexFinder(unittest.TestCase):
                 if name == "no library":
                     # Retry finds the library once it is there.
                     copy_binaries(folder, ["estraier.dll"])
-                    finder.probe("key", str(STATUS + 1), "32")  # Space on the Retry button
-                    finder.probe("wait-status", "件目", "30")
+                    finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
                 finder.close()
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -6,6 +6,7 @@
 //   type <text>                      WM_CHAR for each character of text to the search box
 //   set <control id> <text>          WM_SETTEXT to a control (the fields change as if typed)
 //   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
+//   click <control id>               a click on a button
 //   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
 //   status                           prints "status\t<status line>"
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
@@ -223,6 +224,10 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(300);
       }
       i += 2;
+    } else if (command == L"click" && argument(1)) {
+      ok = NeedWindow();
+      if (ok) SendMessageW(Control(_wtoi(argument(1))), BM_CLICK, 0, 0);
+      i += 1;
     } else if (command == L"wait-status" && argument(2)) {
       ok = NeedWindow() && WaitStatus(argument(1), _wtof(argument(2)));
       i += 2;

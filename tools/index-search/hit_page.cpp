@@ -16,7 +16,7 @@ std::optional<IdsRound> SearchIds(const CEstraierApi& api, ESTDB* db, const Sear
                                   const std::string& order, int skip) {
   CEstCondition condition(api, MakeCondition(api, query, order));
   if (!condition.Get()) return std::nullopt;
-  if (skip > 0) api.est_cond_set_skip(condition.Get(), skip);
+  api.est_cond_set_skip(condition.Get(), skip);
   int count = 0;
   int* ids = api.est_db_search(db, condition.Get(), &count, nullptr);
   CLibraryMemory owner(api, ids);

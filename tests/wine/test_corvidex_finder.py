@@ -110,13 +110,14 @@ class CorvidexFinder(unittest.TestCase):
         # rank (score), date, sender, subject, folder as the client names it; the message that holds the word
         # three times comes first.
         self.assertEqual([row[1:] for row in rows], [
-            ["Wed, 3 Jan 2024 15:30:00 +0900", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件"],
-            ["Mon, 1 Jan 2024 09:00:00 +0900", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱"]])
+            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件"],
+            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱"]])
         self.assertEqual([row[0].split(" ")[0] for row in rows], ["1", "2"])
         self.assertEqual(finder.probe("selected"), [["selected", "0"]])
         preview = finder.probe("preview")[0][1]
         self.assertIn("再見積|", preview)
         self.assertIn("佐藤 <sato@example.jp>", preview)
+        self.assertIn("Wed, 3 Jan 2024 15:30:00 +0900", preview)  # the preview keeps the Date field as it is
         self.assertIn("修正した[[見積]]を送ります。前回の[[見積]]との違いは送料です。", preview)
 
         # Down in the search box moves to the next hit; its preview follows.

@@ -11,6 +11,7 @@
 
 #include "code_page_text.h"
 #include "finder_controls.h"
+#include "hit_date.h"
 #include "message_folder.h"
 #include "open_request.h"
 #include "pipe_client.h"
@@ -34,7 +35,7 @@ constexpr int kGap = 6;
 constexpr DWORD kPickwireWaitMs = 3000;
 
 enum Column { kColumnRank, kColumnDate, kColumnSender, kColumnSubject, kColumnFolder, kColumnCount };
-constexpr int kDefaultColumnWidths[kColumnCount] = {70, 190, 200, 320, 170};
+constexpr int kDefaultColumnWidths[kColumnCount] = {70, 130, 220, 350, 170};
 
 std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -520,7 +521,7 @@ std::wstring CFinderWindow::CellText(int index, int column) const {
       return ranked.score >= 0 ? std::to_wstring(ranked.rank) + L" (" + std::to_wstring(ranked.score) + L")"
                                : std::to_wstring(ranked.rank);
     case kColumnDate:
-      return Utf8ToWide(hit.date);
+      return Utf8ToWide(DisplayDate(hit.date));
     case kColumnSender:
       return Utf8ToWide(hit.from);
     case kColumnSubject:
@@ -629,6 +630,18 @@ void CFinderWindow::SortBy(int column) {
     m_order = HitOrder::kRelevance;
   } else {
     return;
+  }
+  // The heading of the order in use carries the arrow: the date's up or down, the rank's down (best first).
+  const HWND header = ListView_GetHeader(m_controls.hitList);
+  for (int i = 0; i < kColumnCount; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, i, &item);
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == kColumnDate && m_order == HitOrder::kNewest) item.fmt |= HDF_SORTDOWN;
+    if (i == kColumnDate && m_order == HitOrder::kOldest) item.fmt |= HDF_SORTUP;
+    if (i == kColumnRank && m_order == HitOrder::kRelevance) item.fmt |= HDF_SORTDOWN;
+    Header_SetItem(header, i, &item);
   }
   if (m_searchedOnce) Search(0);
 }

@@ -24,7 +24,8 @@ INDEX_FOLDER = "索引"
 SEARCH_BOX, RETRY = 101, 111
 HOLDER = "estraier-holder.exe"
 WRITER, WRITER_NO_WAIT = 2, 2 | 32  # ESTDBWRITER, and with ESTDBLCKNB
-VK_RETURN, VK_DOWN = 13, 40
+VK_RETURN, VK_ESCAPE, VK_DOWN = 13, 27, 40
+DATE_COLUMN, RANK_COLUMN = 1, 0
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
             "From: 山田 <yamada@example.jp>\r\nSubject: 見積のお願い\r\nDate: Mon, 1 Jan 2024 09:00:00 +0900\r\n"
@@ -124,6 +125,24 @@ class CorvidexFinder(unittest.TestCase):
         finder.probe("key", str(SEARCH_BOX), str(VK_DOWN))
         self.assertEqual(finder.probe("selected"), [["selected", "1"]])
         self.assertIn("先日の件で[[見積]]書を添付します。", finder.probe("preview")[0][1])
+
+        # Esc clears the search box, and with it the hits.
+        finder.probe("key", str(SEARCH_BOX), str(VK_ESCAPE), "sleep", "1500",
+                     "wait-status", "検索する語か条件を入力してください", "30")
+        self.assertEqual(finder.rows(), [])
+
+    def test_hits_sort_by_date_and_back_to_relevance(self):
+        finder = self.start()
+        finder.search("見積 OR meeting", "件目")
+        def dates():
+            return [row[1] for row in finder.rows()]
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])  # by score
+        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])  # newest first
+        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])  # oldest first
+        finder.probe("click-heading", str(RANK_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
 
     def test_filters_and_words_combine(self):
         finder = self.start()

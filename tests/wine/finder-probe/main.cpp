@@ -7,6 +7,7 @@
 //   set <control id> <text>          WM_SETTEXT to a control (the fields change as if typed)
 //   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
 //   click <control id>               a click on a button
+//   click-heading <column>           a mouse click on a heading of the hit list (from 0)
 //   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
 //   status                           prints "status\t<status line>"
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
@@ -181,6 +182,22 @@ bool Preview() {
   return true;
 }
 
+bool ClickHeading(int column) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(Control(kIdHitList), LVM_GETHEADER, 0, 0));
+  CRemoteMemory remote(g_window, sizeof(RECT));
+  if (!header || !remote.Ok()) return Fail("no heading");
+  RECT rect{};
+  if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.Address())) ||
+      !remote.Read(0, &rect, sizeof rect)) {
+    return Fail("no such heading");
+  }
+  const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(header, WM_LBUTTONUP, 0, point);
+  Sleep(300);
+  return true;
+}
+
 bool Close() {
   PostMessageW(g_window, WM_CLOSE, 0, 0);
   const ULONGLONG deadline = GetTickCount64() + 20000;
@@ -227,6 +244,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"click" && argument(1)) {
       ok = NeedWindow();
       if (ok) SendMessageW(Control(_wtoi(argument(1))), BM_CLICK, 0, 0);
+      i += 1;
+    } else if (command == L"click-heading" && argument(1)) {
+      ok = NeedWindow() && ClickHeading(_wtoi(argument(1)));
       i += 1;
     } else if (command == L"wait-status" && argument(2)) {
       ok = NeedWindow() && WaitStatus(argument(1), _wtof(argument(2)));

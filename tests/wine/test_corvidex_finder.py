@@ -21,7 +21,8 @@ import winenv
 FINDER = "corvidex-finder.exe"
 PROBE = "finder-probe.exe"
 INDEX_FOLDER = "索引"
-SEARCH_BOX, RETRY = 101, 111
+SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
+REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
 HOLDER = "estraier-holder.exe"
 WRITER, WRITER_NO_WAIT = 2, 2 | 32  # ESTDBWRITER, and with ESTDBLCKNB
 VK_RETURN, VK_ESCAPE, VK_DOWN = 13, 27, 40
@@ -88,15 +89,18 @@ class CorvidexFinder(unittest.TestCase):
         cls.store = standin.Store(cls.root / "store")
         cls.paths = {name: cls.store.add_message(folder, name, text) for folder, name, text in
                      (ESTIMATE, REVISED, MEETING)}
+        for n in range(REPORTS):
+            cls.store.add_message("hanako/週報", f"{n:04d}.eml",
+                                  f"From: hanako@example.jp\r\nSubject: 週報 {n}\r\n\r\n今週の定例報告です。\r\n")
         cls.plugins = cls.root / "plugins"
         cls.plugins.mkdir()
         copy_binaries(cls.plugins, ["Corvidex.dll", "estraier.dll", "Pickwire.dll", FINDER])
         (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
         (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
         journal = standin.run_standin(cls.store, plugins=[cls.plugins / "Corvidex.dll"],
-                                      script=["select taro", "command Corvidex.dll 35001"])
+                                      script=["select ", "command Corvidex.dll 35001"])
         boxes = journal.msgboxes()
-        assert len(boxes) == 1 and "doc num: 3" in boxes[0].text, journal.text
+        assert len(boxes) == 1 and f"doc num: {3 + REPORTS}" in boxes[0].text, journal.text
 
     def start(self, folder=None, args=()):
         finder = Finder(folder or self.plugins, args)
@@ -143,6 +147,20 @@ class CorvidexFinder(unittest.TestCase):
         self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])  # oldest first
         finder.probe("click-heading", str(RANK_COLUMN), "sleep", "500")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
+
+    def test_long_results_page_through_the_library(self):
+        finder = self.start()
+        self.assertIn(f"1～100 件目 / {REPORTS} 件", finder.search("定例報告", "件目"))
+        rows = finder.rows()
+        self.assertEqual((len(rows), rows[0][0].split(" ")[0], rows[-1][0].split(" ")[0]), (100, "1", "100"))
+        self.assertEqual({row[4] for row in rows}, {"hanako/週報"})
+        finder.probe("click", str(NEXT_PAGE), "wait-status", f"101～{REPORTS} 件目 / {REPORTS} 件", "30")
+        rows_after = finder.rows()
+        self.assertEqual([row[0].split(" ")[0] for row in rows_after], [str(n) for n in range(101, REPORTS + 1)])
+        subjects = [row[3] for row in rows + rows_after]
+        self.assertEqual(sorted(subjects), sorted(f"週報 {n}" for n in range(REPORTS)))  # each hit on one page
+        finder.probe("click", str(PREVIOUS_PAGE), "wait-status", f"1～100 件目 / {REPORTS} 件", "30")
+        self.assertEqual([row[3] for row in finder.rows()], subjects[:100])
 
     def test_filters_and_words_combine(self):
         finder = self.start()

@@ -15,6 +15,7 @@ import tempfile
 import time
 import unittest
 
+import index_holder
 import standin
 import winenv
 
@@ -23,8 +24,7 @@ PROBE = "finder-probe.exe"
 INDEX_FOLDER = "索引"
 SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
 REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
-HOLDER = "estraier-holder.exe"
-WRITER, WRITER_NO_WAIT = 2, 2 | 32  # ESTDBWRITER, and with ESTDBLCKNB
+WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
 VK_RETURN, VK_ESCAPE, VK_DOWN = 13, 27, 40
 DATE_COLUMN, RANK_COLUMN = 1, 0
 
@@ -209,43 +209,22 @@ class CorvidexFinder(unittest.TestCase):
         finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "このメールはもうありません", "30")
         self.assertEqual(finder.rows()[0][3], "[削除済み] Meeting", path)
 
-    def hold_index(self, index, mode):
-        """Opens index from another process as Corvidex's job would; returns (process, open's error code, release)."""
-        work = pathlib.Path(winenv.temporary_folder(self, "corvidex-finder-holder-"))
-        ready, release = work / "ready", work / "release"
-        holder = winenv.popen(winenv.binary(HOLDER), [winenv.winpath(str(index)), "open", str(mode),
-                                                      winenv.winpath(str(ready)), winenv.winpath(str(release))],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: holder.poll() is None and (holder.kill(), holder.wait()))
-        deadline = time.monotonic() + 60
-        while not ready.exists():
-            self.assertLess(time.monotonic(), deadline, "the holder did not open the index")
-            time.sleep(0.1)
-        return holder, int(ready.read_text()), release
-
     def test_index_busy_while_corvidex_writes_and_free_between_searches(self):
         index = self.root / "busy-index"
         shutil.copytree(self.plugins / INDEX_FOLDER, index)
-        holder, error, release = self.hold_index(index, WRITER)
-        self.assertEqual(error, 0)
         finder = self.start(args=["--index", winenv.winpath(str(index))])
-        status = finder.search("見積", "更新中")
-        self.assertIn("Corvidex がインデックスを更新中です", status)
-        self.assertEqual(finder.rows(), [])
-        release.touch()
-        holder.wait(timeout=60)
+        with index_holder.Held(self, str(index), index_holder.WRITER):
+            status = finder.search("見積", "更新中")
+            self.assertIn("Corvidex がインデックスを更新中です", status)
+            self.assertEqual(finder.rows(), [])
         finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
         # Between searches the window holds nothing: a writer that does not wait opens the index at once.
-        holder, error, release = self.hold_index(index, WRITER_NO_WAIT)
-        release.touch()
-        holder.wait(timeout=60)
-        self.assertEqual(error, 0)
+        with index_holder.Held(self, str(index), WRITER_NO_WAIT):
+            pass
 
     def test_failures_show_their_message_and_retry(self):
         damaged = self.root / "damaged"
-        # A writer killed before it closed leaves the index damaged.
-        self.assertEqual(winenv.run(winenv.binary(HOLDER), [winenv.winpath(str(damaged)), "killed-writer"]).returncode,
-                         3)
+        index_holder.kill_writer(str(damaged))  # a job killed before it closed leaves the index damaged
         cases = [
             ("no index yet", [FINDER, "estraier.dll"], None,
              ["--index", winenv.winpath(str(self.root / "nowhere"))], "インデックスがまだありません"),

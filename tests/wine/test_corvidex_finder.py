@@ -47,9 +47,9 @@ def copy_binaries(folder, names):
 class Finder:
     """corvidex-finder.exe running in the background, and the probe that drives it."""
 
-    def __init__(self, folder, args=()):
+    def __init__(self, folder, args=(), env=None):
         self._stderr = tempfile.TemporaryFile()
-        self.process = winenv.popen(os.path.join(folder, FINDER), list(args), stdout=subprocess.DEVNULL,
+        self.process = winenv.popen(os.path.join(folder, FINDER), list(args), env=env, stdout=subprocess.DEVNULL,
                                     stderr=self._stderr)
         self.probe("wait-window", "60")
 
@@ -102,8 +102,8 @@ class CorvidexFinder(unittest.TestCase):
         boxes = journal.msgboxes()
         assert len(boxes) == 1 and f"doc num: {3 + REPORTS}" in boxes[0].text, journal.text
 
-    def start(self, folder=None, args=()):
-        finder = Finder(folder or self.plugins, args)
+    def start(self, folder=None, args=(), env=None):
+        finder = Finder(folder or self.plugins, args, env)
         self.addCleanup(finder.close)
         return finder
 
@@ -161,6 +161,36 @@ class CorvidexFinder(unittest.TestCase):
         self.assertEqual(sorted(subjects), sorted(f"週報 {n}" for n in range(REPORTS)))  # each hit on one page
         finder.probe("click", str(PREVIOUS_PAGE), "wait-status", f"1～100 件目 / {REPORTS} 件", "30")
         self.assertEqual([row[3] for row in finder.rows()], subjects[:100])
+
+    def test_remembers_place_size_and_column_widths(self):
+        settings = list(pathlib.Path(winenv.PREFIX, "drive_c", "users").glob("*/AppData/Roaming"))
+        self.assertTrue(settings, "no application data folder in the Wine prefix")
+        ini = settings[0] / "Corvidex" / "corvidex-finder.ini"
+        ini.parent.mkdir(exist_ok=True)
+        ini.write_bytes(b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
+                        b"columns=60,120,150,250,130\r\n")
+        finder = self.start()
+        self.assertEqual(finder.probe("placement"), [["placement", "40", "30", "800", "560", "60,120,150,250,130"]])
+        finder.close()
+        self.assertEqual(ini.read_bytes(), b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
+                                           b"columns=60,120,150,250,130\r\n")
+        # A damaged file leaves the window at its default place; closing writes a sound one again.
+        ini.write_bytes(b"left=x\r\n")
+        finder = self.start()
+        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,170"])
+        finder.close()
+        self.assertIn(b"columns=70,130,220,350,170", ini.read_bytes())
+
+    def test_english_where_the_system_is_not_japanese(self):
+        index = self.root / "english-index"
+        if not index.exists():
+            shutil.copytree(self.plugins / INDEX_FOLDER, index)
+        finder = self.start(args=["--index", winenv.winpath(str(index))],
+                            env={"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"})
+        self.assertIn("1-1 of 1 hits", finder.search("agenda", "hits"))
+        self.assertEqual([row[3] for row in finder.rows()], ["Meeting"])
+        self.assertIn("The first day is no date", finder.probe("set", "107", "01/02/2024", "sleep", "1500",
+                                                              "wait-status", "no date", "30")[-1][1])
 
     def test_filters_and_words_combine(self):
         finder = self.start()

@@ -14,6 +14,7 @@
 //   selected                         prints "selected\t<index of the selected row, or -1>"
 //   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
 //   sleep <milliseconds>             waits (longer than the window's pause after typing, so that its search ran)
+//   placement                        prints "placement\t<left>\t<top>\t<width>\t<height>\t<column widths, comma-separated>"
 //   close                            closes the window and waits until it is gone
 #include <windows.h>
 #include <commctrl.h>
@@ -198,6 +199,21 @@ bool ClickHeading(int column) {
   return true;
 }
 
+bool Placement() {
+  RECT rect{};
+  GetWindowRect(g_window, &rect);
+  const HWND list = Control(kIdHitList);
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  std::string widths;
+  for (int i = 0; i < columns; ++i) {
+    widths += (i ? "," : "") + std::to_string(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+  }
+  Print("placement\t" + std::to_string(rect.left) + "\t" + std::to_string(rect.top) + "\t" +
+        std::to_string(rect.right - rect.left) + "\t" + std::to_string(rect.bottom - rect.top) + "\t" + widths);
+  return true;
+}
+
 bool Close() {
   PostMessageW(g_window, WM_CLOSE, 0, 0);
   const ULONGLONG deadline = GetTickCount64() + 20000;
@@ -268,6 +284,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"sleep" && argument(1)) {
       Sleep(static_cast<DWORD>(_wtoi(argument(1))));
       i += 1;
+    } else if (command == L"placement") {
+      ok = NeedWindow() && Placement();
     } else if (command == L"close") {
       ok = NeedWindow() && Close();
     } else {

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-
 namespace corvidex_search {
 
 namespace {

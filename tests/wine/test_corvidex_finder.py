@@ -218,6 +218,19 @@ class CorvidexFinder(unittest.TestCase):
         self.assertEqual([call.args for call in journal.calls("EDA_SelectMessage")], [[self.paths["0001.eml"], "1"]])
         self.assertEqual(journal.final_message, self.paths["0001.eml"])
 
+    def test_double_click_opens_exactly_that_hit(self):
+        with standin.start_standin(self.store, plugins=[self.plugins / "Pickwire.dll"]) as client:
+            client.wait_ready()
+            finder = self.start()
+            finder.search("見積", "件目")
+            self.assertEqual(finder.rows()[1][3], "見積のお願い")
+            finder.probe("double-click-row", "1", "wait-status", "メーラーに表示を依頼しました: 見積のお願い", "30")
+            deadline = time.monotonic() + 20
+            while not client.journal_so_far().calls("EDA_SelectMessage") and time.monotonic() < deadline:
+                time.sleep(0.2)
+            journal = client.stop()
+        self.assertEqual([call.args for call in journal.calls("EDA_SelectMessage")], [[self.paths["0001.eml"], "1"]])
+
     def test_client_not_running_is_said_in_the_window(self):
         finder = self.start()
         finder.search("お願い", "件目")

@@ -8,6 +8,7 @@
 //   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
 //   click <control id>               a click on a button
 //   click-heading <column>           a mouse click on a heading of the hit list (from 0)
+//   double-click-row <row>           a double click on a row of the hit list (from 0)
 //   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
 //   status                           prints "status\t<status line>"
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
@@ -214,6 +215,25 @@ bool Placement() {
   return true;
 }
 
+bool DoubleClickRow(int row) {
+  const HWND list = Control(kIdHitList);
+  CRemoteMemory remote(g_window, sizeof(RECT));
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  if (!remote.Ok() || !remote.Write(0, &rect, sizeof rect) ||
+      !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.Address())) ||
+      !remote.Read(0, &rect, sizeof rect)) {
+    return Fail("no such row");
+  }
+  const LPARAM point = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(list, WM_LBUTTONUP, 0, point);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+  PostMessageW(list, WM_LBUTTONUP, 0, point);
+  Sleep(300);
+  return true;
+}
+
 bool Close() {
   PostMessageW(g_window, WM_CLOSE, 0, 0);
   const ULONGLONG deadline = GetTickCount64() + 20000;
@@ -263,6 +283,9 @@ int wmain(int argc, wchar_t** argv) {
       i += 1;
     } else if (command == L"click-heading" && argument(1)) {
       ok = NeedWindow() && ClickHeading(_wtoi(argument(1)));
+      i += 1;
+    } else if (command == L"double-click-row" && argument(1)) {
+      ok = NeedWindow() && DoubleClickRow(_wtoi(argument(1)));
       i += 1;
     } else if (command == L"wait-status" && argument(2)) {
       ok = NeedWindow() && WaitStatus(argument(1), _wtof(argument(2)));

@@ -34,14 +34,14 @@ class KilledJob(unittest.TestCase):
         kept = add_messages(store, "taro/受信箱", 3)
         add_messages(store, "taro/大量", 300)
         database = os.path.join(winenv.temporary_folder(self), "idx")
-        folder = cw.plugin_folder(self, conf=f"index={winenv.winpath(database)}\n", extra_dlls=["CancelAtStatus.dll"])
+        folder = cw.plugin_folder(self, conf=f"index={winenv.winpath(database)}\n", extra_dlls=["KillAtStatus.dll"])
         journal = cw.run(store, folder, ["select taro/受信箱", f"command Corvidex.dll {cw.INDEX_FOLDER}"])
         self.assertEqual([cw.summary(text)[0] for _, text in job_boxes(journal)], [3])
 
         # The client dies in the middle of the big folder, at the job's second status text: the database is left
         # open by a dead writer.
         killed = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_FOLDER}"],
-                        extra_plugins=["CancelAtStatus.dll"], env={"KILL_AT_STATUS": "2"})
+                        extra_plugins=["KillAtStatus.dll"], env={"KILL_AT_STATUS": "2"})
         self.assertNotEqual(killed.returncode, 0)
         self.assertFalse(killed.finished)
         result = winenv.run(winenv.binary("est-dump.exe"), [winenv.winpath(database)])

@@ -1,8 +1,7 @@
 // A test plug-in for the stand-in client. It watches the status bars of the client's thread and, when part 0 of
 // one is set for the n-th time (n from the environment variable CANCEL_AT_STATUS; 0 or absent: never), posts
 // the cancel button's click to the status bar's dialog. The click is seen when the dialog next has the thread, as
-// a user's would be. With KILL_AT_STATUS=n instead, it ends the client's process at once at the n-th status text,
-// in the middle of whatever the job is doing, as when the client is killed.
+// a user's would be.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,7 +11,6 @@ namespace {
 
 HHOOK g_hook = nullptr;
 long g_target = 0;
-bool g_kill = false;
 long g_seen = 0;
 
 bool IsStatusBar(HWND window) {
@@ -26,7 +24,6 @@ LRESULT CALLBACK WatchStatusTexts(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (message->message == SB_SETTEXTA && LOBYTE(message->wParam) == 0 && IsStatusBar(message->hwnd) &&
         ++g_seen == g_target) {
-      if (g_kill) TerminateProcess(GetCurrentProcess(), 9);
       const HWND dialog = GetParent(message->hwnd);
       PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
@@ -41,10 +38,6 @@ extern "C" __declspec(dllexport) int __cdecl EDH_OnHandleEvent(int, int hID, int
   if (hID == 1000 && !g_hook) {
     char value[32] = {};
     if (GetEnvironmentVariableA("CANCEL_AT_STATUS", value, sizeof value)) g_target = std::strtol(value, nullptr, 10);
-    if (GetEnvironmentVariableA("KILL_AT_STATUS", value, sizeof value)) {
-      g_target = std::strtol(value, nullptr, 10);
-      g_kill = true;
-    }
     g_hook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchStatusTexts, nullptr, GetCurrentThreadId());
   }
   return 0;

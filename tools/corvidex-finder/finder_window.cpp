@@ -26,6 +26,7 @@ namespace corvidex_finder {
 namespace {
 
 constexpr UINT_PTR kTypingTimer = 1;
+constexpr UINT kSearchDoneMessage = WM_APP + 1;  // lParam: the SearchDone, owned by the receiver
 constexpr UINT kTypingPauseMs = 400;
 constexpr int kFocusSearchCommand = 200;  // Ctrl+F
 constexpr int kRetryCommand = 201;        // F5
@@ -84,6 +85,17 @@ bool FileIsGone(const std::string& utf8Path) {
 }  // namespace
 
 CFinderWindow::CFinderWindow(std::optional<std::string> indexDir) : m_session(std::move(indexDir)) {}
+
+CFinderWindow::~CFinderWindow() { JoinSearchThread(); }
+
+void CFinderWindow::JoinSearchThread() {
+  // A search never waits for a lock, so it ends soon; a result that finds no window is dropped by the thread.
+  if (!m_searchThread) return;
+  WaitForSingleObject(m_searchThread, INFINITE);
+  CloseHandle(m_searchThread);
+  m_searchThread = nullptr;
+  m_runningSearch.reset();
+}
 
 bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   WNDCLASSEXW windowClass{};
@@ -184,6 +196,9 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case kSearchDoneMessage:
+      OnSearchDone(std::unique_ptr<SearchDone>(reinterpret_cast<SearchDone*>(lParam)));
+      return 0;
     case WM_TIMER:
       if (wParam == kTypingTimer) {
         KillTimer(m_window, kTypingTimer);
@@ -199,6 +214,12 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(m_window);
       return 0;
     case WM_DESTROY:
+      m_pendingSearch.reset();
+      JoinSearchThread();
+      // A result that arrived while the window closed is released here.
+      for (MSG left; PeekMessageW(&left, m_window, kSearchDoneMessage, kSearchDoneMessage, PM_REMOVE);) {
+        delete reinterpret_cast<SearchDone*>(left.lParam);
+      }
       if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
       if (m_font) DeleteObject(m_font);
       PostQuitMessage(0);
@@ -403,6 +424,8 @@ void CFinderWindow::Search(int skip) {
   fields.dateTo = FieldText(m_controls.dateToBox);
   const FinderQuery query = BuildFinderQuery(fields, m_order, LocalUtcOffsetMinutes());
   m_searchedOnce = true;
+  ++m_generation;  // whatever runs now is out of date
+  m_pendingSearch.reset();
 
   m_page = {};
   m_position = {};
@@ -426,11 +449,46 @@ void CFinderWindow::Search(int skip) {
     }
   }
 
-  const HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  PageOutcome outcome = m_session.SearchPage(query.query, query.order, skip, kPageSize);
-  SetCursor(previousCursor);
-  m_lastFields = fields;
-  m_words = query.words;
+  m_pendingSearch = SearchRequest{query, skip, m_generation};
+  SetStatus(UiText(Text::kSearching), false);
+  StartPendingSearch();
+}
+
+void CFinderWindow::StartPendingSearch() {
+  if (m_searchThread || !m_pendingSearch) return;  // a running search starts the next when it is done
+  m_runningSearch = std::make_unique<SearchRequest>(std::move(*m_pendingSearch));
+  m_pendingSearch.reset();
+  m_searchThread = CreateThread(nullptr, 0, &CFinderWindow::SearchThread, this, 0, nullptr);
+  if (!m_searchThread) {
+    // No thread to be had: search here, as a window without threads would.
+    auto done = std::make_unique<SearchDone>();
+    done->request = std::move(*m_runningSearch);
+    m_runningSearch.reset();
+    done->outcome = m_session.SearchPage(done->request.query.query, done->request.query.order, done->request.skip,
+                                         kPageSize);
+    if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
+  }
+}
+
+DWORD WINAPI CFinderWindow::SearchThread(void* parameter) {
+  auto* self = static_cast<CFinderWindow*>(parameter);
+  const SearchRequest& request = *self->m_runningSearch;
+  auto done = std::make_unique<SearchDone>();
+  done->outcome = self->m_session.SearchPage(request.query.query, request.query.order, request.skip, kPageSize);
+  done->request = request;
+  if (PostMessageW(self->m_window, kSearchDoneMessage, 0, reinterpret_cast<LPARAM>(done.get()))) done.release();
+  return 0;
+}
+
+void CFinderWindow::OnSearchDone(std::unique_ptr<SearchDone> done) {
+  JoinSearchThread();
+  if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
+  StartPendingSearch();
+}
+
+void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outcome) {
+  const int skip = request.skip;
+  m_words = request.query.words;
   if (!outcome.failure.Ok()) {
     m_position.skip = skip;  // retry asks for the same page
     ShowFailure(outcome.failure);

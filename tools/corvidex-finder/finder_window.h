@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ namespace corvidex_finder {
 class CFinderWindow {
  public:
   explicit CFinderWindow(std::optional<std::string> indexDir);
+  ~CFinderWindow();
   CFinderWindow(const CFinderWindow&) = delete;
   CFinderWindow& operator=(const CFinderWindow&) = delete;
 
@@ -41,8 +43,26 @@ class CFinderWindow {
   void OnDefaultKey();  // Enter
   void OnEscape();
 
-  // Runs the search of the fields from hit skip + 1 on.
+  // A search to run on the search thread, and what it found.
+  struct SearchRequest {
+    FinderQuery query;
+    int skip = 0;
+    unsigned generation = 0;  // the Search call that asked for it
+  };
+  struct SearchDone {
+    SearchRequest request;
+    PageOutcome outcome;
+  };
+
+  // Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the window stays
+  // responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a newer
+  // search was asked for meanwhile, which then runs next.
   void Search(int skip);
+  void StartPendingSearch();
+  static DWORD WINAPI SearchThread(void* parameter);
+  void JoinSearchThread();
+  void OnSearchDone(std::unique_ptr<SearchDone> done);
+  void ShowOutcome(const SearchRequest& request, PageOutcome& outcome);
   void ShowFailure(const IndexFailure& failure);
   void SetStatus(const std::wstring& text, bool offerRetry);
   void UpdatePagingButtons();
@@ -69,8 +89,11 @@ class CFinderWindow {
   } m_controls{};
 
   CIndexSession m_session;
+  HANDLE m_searchThread = nullptr;       // the running search's thread; null when none runs
+  std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
+  std::optional<SearchRequest> m_pendingSearch;
+  unsigned m_generation = 0;
   HitOrder m_order = HitOrder::kRelevance;
-  FinderFields m_lastFields;        // what the shown hits were searched with
   bool m_searchedOnce = false;
   bool m_typingPending = false;     // the fields changed and the pause timer runs
   std::vector<std::string> m_words;  // to mark in the preview

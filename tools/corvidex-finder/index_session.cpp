@@ -23,6 +23,18 @@ std::wstring AnsiToWide(const std::string& ansi) {
   return Utf8ToWide(utf8 ? utf8 : ansi);
 }
 
+// Holds a slim reader/writer lock exclusively for its scope.
+class CExclusiveLock {
+ public:
+  explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+  ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+  CExclusiveLock(const CExclusiveLock&) = delete;
+  CExclusiveLock& operator=(const CExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& m_lock;
+};
+
 class CStopwatch {
  public:
   CStopwatch() {
@@ -92,6 +104,7 @@ IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::st
 
 PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
                                       int pageSize) {
+  const CExclusiveLock lock(m_lock);
   PageOutcome outcome;
   const CStopwatch stopwatch;
   outcome.failure = BindLibrary();
@@ -120,6 +133,7 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
 }
 
 SnippetOutcome CIndexSession::Snippet(int id, const std::vector<std::string>& words) {
+  const CExclusiveLock lock(m_lock);
   SnippetOutcome outcome;
   outcome.failure = BindLibrary();
   if (!outcome.failure.Ok()) return outcome;

@@ -2,6 +2,8 @@
 // search or one snippet and closed at once, so that Corvidex's writer never waits for the window.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,8 @@ struct SnippetOutcome {
   std::optional<std::string> snippet;  // nothing when the document is gone or the library made none
 };
 
+// The window searches on a thread of its own and makes snippets on its own thread; the session lets one of them
+// use the library at a time.
 class CIndexSession {
  public:
   // indexDir: --index, UTF-8; without it the configuration beside the plug-in says where the index lies (looked up
@@ -64,6 +68,7 @@ class CIndexSession {
   IndexFailure Locate(std::string& path, std::wstring& shown) const;
   IndexFailure OpenFailure(const CIndexReader& index, const std::string& path, const std::wstring& shown) const;
 
+  SRWLOCK m_lock = SRWLOCK_INIT;
   std::optional<std::string> m_indexDir;
   std::unique_ptr<CEstraierApi> m_api;  // bound; null until a binding succeeds
 };

@@ -31,6 +31,7 @@ constexpr TextPair kTexts[] = {
     {L"件名", L"Subject"},
     {L"フォルダ", L"Folder"},
     {L"検索する語を入力してください。", L"Type the words to search for."},
+    {L"検索中…", L"Searching…"},
     {L"%1～%2 件目 / %3 件 (%4 秒)", L"%1-%2 of %3 hits (%4 s)"},
     {L"見つかりませんでした (%1 秒)", L"No hits (%1 s)"},
     {L"検索する語か条件を入力してください。", L"Type words or a condition to search for."},

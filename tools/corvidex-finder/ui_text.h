@@ -20,6 +20,7 @@ enum class Text {
   kColumnSubject,
   kColumnFolder,
   kReady,              // before the first search
+  kSearching,
   kHitsSummary,        // "%1-%2 / %3 hits (%4 s)"
   kNoHits,             // "no hits (%1 s)"
   kNothingToSearch,

@@ -172,7 +172,8 @@ def main():
             print(f"    EDA_RunMacro({call.args[0]}) = {call.result}")
         for call in selections:
             print(f"    EDA_SelectMessage({', '.join(call.args)}) = {call.result}")
-        print(f"\nThe client now shows: {journal.final_message}")
+        print(f"\nAfter corvidex-search --open the client showed: "
+              f"{selections[-1].args[0] if selections else 'nothing'}")
         print(f"    subject {hit.get('subject')!r}, from {hit.get('from')!r}, date {hit.get('date')!r}")
         window_selections = journal.calls("EDA_SelectMessage")[opened_selections:]
         print(f"\nFrom the search window the client was asked to select: "

@@ -236,6 +236,8 @@ class CorvidexFinder(unittest.TestCase):
         finder.search("お願い", "件目")
         status = finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "応答しません", "30")[-1][1]
         self.assertIn("Pickwire がインストールされていません", status)
+        # The Find button searches again; it never opens a hit.
+        self.assertIn("1～1 件目", finder.probe("click", "1", "sleep", "1000", "status")[-1][1])
 
     def test_message_gone_is_marked(self):
         store = standin.Store(self.root / "gone-store")

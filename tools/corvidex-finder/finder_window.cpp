@@ -390,7 +390,8 @@ void CFinderWindow::OnDefaultKey() {
     OpenHit(SelectedHit());
     return;
   }
-  if (m_typingPending || !m_searchedOnce) {
+  // The Find button (clicked, or Enter on it; a click gives it the focus) always searches.
+  if (focus == m_controls.find || m_typingPending || !m_searchedOnce) {
     KillTimer(m_window, kTypingTimer);
     m_typingPending = false;
     Search(0);

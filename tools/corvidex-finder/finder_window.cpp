@@ -314,7 +314,8 @@ void CFinderWindow::Layout() {
   y += row + kGap;
   const int dateWidth = 100;
   const int separatorWidth = 24;
-  const int filterWidth = (width - 2 * kMargin - 3 * (labelWidth + kGap) - 2 * dateWidth - separatorWidth - 5 * kGap) / 2;
+  const int filterWidth =
+      (width - 2 * kMargin - 3 * (labelWidth + kGap) - 2 * dateWidth - separatorWidth - 5 * kGap) / 2;
   x = kMargin;
   place(c.senderLabel, x, y, labelWidth, row);
   x += labelWidth + kGap;
@@ -744,7 +745,9 @@ void CFinderWindow::SaveSettings() const {
   settings.width = placement.rcNormalPosition.right - placement.rcNormalPosition.left;
   settings.height = placement.rcNormalPosition.bottom - placement.rcNormalPosition.top;
   settings.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
-  for (int i = 0; i < kColumnCount; ++i) settings.columnWidths.push_back(ListView_GetColumnWidth(m_controls.hitList, i));
+  for (int i = 0; i < kColumnCount; ++i) {
+    settings.columnWidths.push_back(ListView_GetColumnWidth(m_controls.hitList, i));
+  }
   std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
   file << FormatWindowSettings(settings);
 }

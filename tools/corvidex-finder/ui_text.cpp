@@ -45,9 +45,11 @@ constexpr TextPair kTexts[] = {
     {L"インデックスが壊れています (%1)。Corvidex でインデックスを作り直してから再試行してください。",
      L"The index is damaged (%1). Let Corvidex rebuild it, then retry."},
     {L"インデックスを読めません (%1): %2", L"The index cannot be read (%1): %2"},
-    {L"%1 を読めません。Corvidex.dll と Corvidex.conf をこのプログラムと同じフォルダに置くか、--index でインデックスを指定してください。",
+    {L"%1 を読めません。Corvidex.dll と Corvidex.conf をこのプログラムと同じフォルダに置くか、"
+     L"--index でインデックスを指定してください。",
      L"%1 cannot be read. Put Corvidex.dll and Corvidex.conf beside this program, or give the index with --index."},
-    {L"estraier.dll を読み込めません。このプログラムと同じフォルダか PATH の通ったフォルダに置いてから再試行してください。",
+    {L"estraier.dll を読み込めません。このプログラムと同じフォルダか PATH の通ったフォルダに置いてから"
+     L"再試行してください。",
      L"estraier.dll cannot be loaded. Put it beside this program or on the PATH, then retry."},
     {L"estraier.dll に必要な関数がありません (別の版か不完全なライブラリです)。",
      L"estraier.dll lacks functions that are needed (a different or incomplete library)."},

@@ -56,15 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
              {"@cdate NUMGE 2024-01-31T00:00:00+09:00", "@cdate NUMLT 2024-03-01T00:00:00+09:00"}, {"x"}},
         Case{"the_last_day_of_a_year_ends_at_the_next_one", Fields("", "", "", "", "2023-12-31"), "",
              {"@cdate NUMLT 2024-01-01T00:00:00+09:00"}, {}},
-        Case{"full_width_digits_of_an_input_method", Fields("", "", "", "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94"
-                                                                 "\xEF\xBC\x8F\xEF\xBC\x91\xEF\xBC\x8F\xEF\xBC\x95"),
+        Case{"full_width_digits_of_an_input_method",
+             Fields("", "", "", "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94"  // ２０２４／１／５
+                                "\xEF\xBC\x8F\xEF\xBC\x91\xEF\xBC\x8F\xEF\xBC\x95"),
              "", {"@cdate NUMGE 2024-01-05T00:00:00+09:00"}, {}},
         Case{"nothing_typed", Fields("  \xE3\x80\x80 "), "", {}, {}, FieldProblem::kNothingToSearch},
         Case{"no_such_day", Fields("x", "", "", "2023-02-29"), "", {}, {}, FieldProblem::kBadDateFrom},
         Case{"no_date_at_all", Fields("x", "", "", "", "yesterday"), "", {}, {}, FieldProblem::kBadDateTo},
         Case{"mixed_separators", Fields("x", "", "", "2024-01/05"), "", {}, {}, FieldProblem::kBadDateFrom},
         Case{"text_after_the_date", Fields("x", "", "", "2024-01-05x"), "", {}, {}, FieldProblem::kBadDateFrom},
-        Case{"days_reversed", Fields("x", "", "", "2024-02-01", "2024-01-31"), "", {}, {}, FieldProblem::kDatesReversed}),
+        Case{"days_reversed", Fields("x", "", "", "2024-02-01", "2024-01-31"), "", {}, {},
+             FieldProblem::kDatesReversed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FinderQueryOrder, DateOrderIsTheLibrarysNumericOrderOfTheMessageDate) {

@@ -126,9 +126,10 @@ TEST_F(HitPageStandin, SnippetMarksTheWordsInTheText) {
   const auto snippet = corvidex_search::MakeHitSnippet(api, db, ids[1], {"見積", "送料"});
   ASSERT_TRUE(snippet);
   EXPECT_EQ(ParseSnippet(*snippet),
-            (std::vector<SnippetPiece>{{"修正した", false, false}, {"見積", true, false}, {"を送ります。前回の", false, false},
-                                       {"見積", true, false}, {"との違いは", false, false}, {"送料", true, false},
-                                       {"です。", false, false}, {"見積", true, false}}));
+            (std::vector<SnippetPiece>{{"修正した", false, false}, {"見積", true, false},
+                                       {"を送ります。前回の", false, false}, {"見積", true, false},
+                                       {"との違いは", false, false}, {"送料", true, false}, {"です。", false, false},
+                                       {"見積", true, false}}));
   // Letter case is ignored; the text keeps its own.
   const auto english = corvidex_search::MakeHitSnippet(api, db, ids[3], {"the"});
   ASSERT_TRUE(english);

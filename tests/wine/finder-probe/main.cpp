@@ -15,7 +15,8 @@
 //   selected                         prints "selected\t<index of the selected row, or -1>"
 //   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
 //   sleep <milliseconds>             waits (longer than the window's pause after typing, so that its search ran)
-//   placement                        prints "placement\t<left>\t<top>\t<width>\t<height>\t<column widths, comma-separated>"
+//   placement                        prints "placement\t<left>\t<top>\t<width>\t<height>\t<column widths>"
+//                                    (the widths separated by commas)
 //   close                            closes the window and waits until it is gone
 #include <windows.h>
 #include <commctrl.h>

@@ -25,7 +25,7 @@ INDEX_FOLDER = "索引"
 SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
 REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
 WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
-VK_RETURN, VK_ESCAPE, VK_DOWN = 13, 27, 40
+VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN = 9, 13, 27, 40
 DATE_COLUMN, RANK_COLUMN = 1, 0
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
@@ -134,6 +134,17 @@ class CorvidexFinder(unittest.TestCase):
         finder.probe("key", str(SEARCH_BOX), str(VK_ESCAPE), "sleep", "1500",
                      "wait-status", "検索する語か条件を入力してください", "30")
         self.assertEqual(finder.rows(), [])
+
+    def test_tab_order_goes_round_the_window(self):
+        finder = self.start()
+        finder.search("見積", "件目")
+        self.assertEqual(finder.probe("focus"), [["focus", str(SEARCH_BOX)]])
+        order = []
+        for _ in range(8):
+            order.append(finder.probe("key-focused", str(VK_TAB), "focus")[-1][1])
+        # Find, sender, subject, first and last day, the hits, the preview, and round to the search box (Retry and
+        # the page buttons are hidden or disabled here).
+        self.assertEqual(order, ["1", "103", "105", "107", "109", "114", "115", str(SEARCH_BOX)])
 
     def test_hits_sort_by_date_and_back_to_relevance(self):
         finder = self.start()

@@ -178,6 +178,17 @@ LRESULT CALLBACK CFinderWindow::SearchBoxProc(HWND edit, UINT message, WPARAM wP
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
+LRESULT CALLBACK CFinderWindow::PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR) {
+  // The preview is read-only: Tab moves on, Enter opens the hit and Esc clears, as everywhere in the window; the
+  // arrows still scroll it.
+  if (message == WM_GETDLGCODE) {
+    return (DefSubclassProc(edit, message, wParam, lParam) & ~(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) |
+           DLGC_WANTARROWS;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -264,6 +275,7 @@ void CFinderWindow::CreateControls() {
   EnableWindow(c.previousPage, FALSE);
   EnableWindow(c.nextPage, FALSE);
   SetWindowSubclass(c.searchBox, &CFinderWindow::SearchBoxProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(c.preview, &CFinderWindow::PreviewProc, 1, 0);
   SendMessageW(c.preview, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
 
   ListView_SetExtendedListViewStyle(c.hitList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);

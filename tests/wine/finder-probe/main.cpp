@@ -6,6 +6,8 @@
 //   type <text>                      WM_CHAR for each character of text to the search box
 //   set <control id> <text>          WM_SETTEXT to a control (the fields change as if typed)
 //   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
+//   key-focused <virtual key>        a key press posted to the control that has the focus
+//   focus                            prints "focus\t<control id of the focused control, or 0>"
 //   click <control id>               a click on a button
 //   click-heading <column>           a mouse click on a heading of the hit list (from 0)
 //   double-click-row <row>           a double click on a row of the hit list (from 0)
@@ -235,6 +237,21 @@ bool DoubleClickRow(int row) {
   return true;
 }
 
+HWND FocusedControl() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool PostKeyToFocus(WPARAM key) {
+  const HWND focus = FocusedControl();
+  if (!focus) return Fail("no focus");
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  Sleep(300);
+  return true;
+}
+
 bool Close() {
   PostMessageW(g_window, WM_CLOSE, 0, 0);
   const ULONGLONG deadline = GetTickCount64() + 20000;
@@ -278,6 +295,12 @@ int wmain(int argc, wchar_t** argv) {
         Sleep(300);
       }
       i += 2;
+    } else if (command == L"key-focused" && argument(1)) {
+      ok = NeedWindow() && PostKeyToFocus(static_cast<WPARAM>(_wtoi(argument(1))));
+      i += 1;
+    } else if (command == L"focus") {
+      ok = NeedWindow();
+      if (ok) Print("focus\t" + std::to_string(GetDlgCtrlID(FocusedControl())));
     } else if (command == L"click" && argument(1)) {
       ok = NeedWindow();
       if (ok) SendMessageW(Control(_wtoi(argument(1))), BM_CLICK, 0, 0);

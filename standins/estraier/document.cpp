@@ -126,7 +126,6 @@ char* est_doc_dump_draft(ESTDOC* doc) {
   return MallocCopy(draft);
 }
 
-char* est_doc_make_snippet(ESTDOC*, const CBLIST*, int, int, int) { return nullptr; }
 
 ESTDOC* est_doc_dup(ESTDOC* doc) { return doc ? new (std::nothrow) ESTDOC(*doc) : nullptr; }
 

@@ -33,7 +33,6 @@ int est_db_add_pseudo_index(ESTDB* db, const char*) { return Refuse(db), 0; }
 void est_break_text(const char*, CBLIST*, int, int) {}
 void est_break_text_perfng(const char*, CBLIST*, int, int) {}
 void est_break_text_chrcat(const char*, CBLIST*, int) {}
-char* est_str_make_snippet(const char*, const CBLIST*, int, int, int) { return nullptr; }
 char* est_iconv(const char*, int, const char*, const char*, int* sp, int* mp) {
   if (sp) *sp = 0;
   if (mp) *mp = 0;

@@ -2,6 +2,7 @@
 // values, skip and max. The result array comes from malloc, also when nothing was found.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -51,14 +52,21 @@ void Order(std::vector<Hit>& hits, const ESTCOND& cond, bool byScore, const Docu
     const std::string kind = order.substr(space + 1);
     const bool numeric = kind == "NUMA" || kind == "NUMD";
     const bool descending = kind == "STRD" || kind == "NUMD";
-    auto key = [&](const Hit& hit) {
+    // Keys are read once per hit. Numeric order compares dates as the numeric operators do (mail dates such as
+    // "@cdate" included); a value that is neither number nor date counts as 0.
+    std::map<int, std::string> texts;
+    std::map<int, double> numbers;
+    for (const Hit& hit : hits) {
       const std::string* value = AttributeOf(store, hit.id, name);
-      return value ? *value : std::string();
-    };
+      if (numeric) {
+        numbers[hit.id] = value ? ParseNumberOrDate(*value).value_or(0) : 0;
+      } else {
+        texts[hit.id] = value ? *value : std::string();
+      }
+    }
     auto less = [&](const Hit& a, const Hit& b) {
-      std::string ka = key(a), kb = key(b);
-      if (numeric) return std::strtod(ka.c_str(), nullptr) < std::strtod(kb.c_str(), nullptr);
-      return ka < kb;
+      if (numeric) return numbers[a.id] < numbers[b.id];
+      return texts[a.id] < texts[b.id];
     };
     std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
       return descending ? less(b, a) : less(a, b);

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "behaviour_case.h"
 
@@ -393,6 +396,75 @@ void PhraseFindsDocumentsHoldingAllItsWords(CaseContext& ctx) {
   }
 }
 
+// The URIs that a search finds, in the library's order and separated by spaces, with the condition's order
+// expression and skip.
+std::string OrderedUris(CaseContext& ctx, ESTDB* db, const char* order, int skip) {
+  Condition cond(ctx.lib);
+  ctx.lib.est_cond_add_attr(cond.get(), "@uri ISTRBW cvdx:");
+  ctx.lib.est_cond_set_order(cond.get(), order);
+  ctx.lib.est_cond_set_skip(cond.get(), skip);
+  int count = -1;
+  int* ids = ctx.lib.est_db_search(db, cond.get(), &count, nullptr);
+  std::string uris;
+  if (!ctx.Check(ids != nullptr, "est_db_search returned an array", __FILE__, __LINE__)) return uris;
+  for (int i = 0; i < count; ++i) {
+    std::string uri;
+    if (StoredAttribute(ctx, db, ids[i], "@uri", uri)) uris += (uris.empty() ? "" : " ") + uri;
+  }
+  ctx.lib.free(ids);
+  return uris;
+}
+
+// The search window pages with skip and sorts by the messages' dates, which come in the mail form or the W3C form.
+void NumericOrderReadsDatesAndSkipDropsTheFirstHits(CaseContext& ctx) {
+  Database db(ctx.lib, OpenCreating(ctx, "index"));
+  if (!db) return;
+  PutDocument(ctx, db.get(), {"cvdx:1", {{"@cdate", "Wed, 3 Jan 2024 15:30:00 +0900"}}, {"one"}, {}});
+  PutDocument(ctx, db.get(), {"cvdx:2", {{"@cdate", "2023-12-24T10:00:00+09:00"}}, {"two"}, {}});
+  PutDocument(ctx, db.get(), {"cvdx:3", {{"@cdate", "Mon, 01 Jan 2024 09:00:00 +0900"}}, {"three"}, {}});
+  PutDocument(ctx, db.get(), {"cvdx:4", {{"@cdate", "Tue, 2 Jan 2024 01:00:00 +0000"}}, {"four"}, {}});
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMD", 0), std::string("cvdx:1 cvdx:4 cvdx:3 cvdx:2"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 0), std::string("cvdx:2 cvdx:3 cvdx:4 cvdx:1"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 2), std::string("cvdx:4 cvdx:1"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 9), std::string());
+}
+
+// The preview shows the library's snippet: one piece of text a line, a found word as "<text as written>\t<its
+// normalised form>", an empty line between passages that are not adjacent.
+void SnippetMarksFoundWordsAndPartsPassages(CaseContext& ctx) {
+  Database db(ctx.lib, OpenCreating(ctx, "index"));
+  if (!db) return;
+  std::string text = "The Quick brown fox.";
+  for (int i = 0; i < 60; ++i) text += " Nothing of note here.";
+  text += " A quick end.";
+  const int id = PutDocument(ctx, db.get(), {"cvdx:1", {}, {text}, {}});
+  ESTDOC* read = ctx.lib.est_db_get_doc(db.get(), id, 0);
+  if (!CASE_CHECK(ctx, read != nullptr)) return;
+  Document stored(ctx.lib, read);
+  Document words(ctx.lib);
+  ctx.lib.est_doc_add_text(words.get(), "quick");
+  LibraryText snippet(ctx.lib, ctx.lib.est_doc_make_snippet(stored.get(), ctx.lib.est_doc_texts(words.get()), 120,
+                                                            30, 30));
+  if (!CASE_CHECK(ctx, snippet.get() != nullptr)) return;
+  std::vector<std::string> marked;
+  bool emptyLine = false;
+  std::string plain;
+  std::istringstream lines(snippet.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) emptyLine = true;
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) marked.push_back(line.substr(0, tab));
+    else plain += line;
+  }
+  CASE_CHECK_EQ(ctx, marked.size(), std::size_t{2});
+  if (marked.size() == 2) {
+    CASE_CHECK_EQ(ctx, marked[0], std::string("Quick"));
+    CASE_CHECK_EQ(ctx, marked[1], std::string("quick"));
+  }
+  CASE_CHECK(ctx, plain.find("The ") == 0);
+  CASE_CHECK(ctx, emptyLine);
+}
+
 // --- documents -------------------------------------------------------------------------------------------------------
 
 void AddAttrNormalisesValues(CaseContext& ctx) {
@@ -501,6 +573,8 @@ const std::vector<BehaviourCase>& BehaviourCases() {
         {"IstrbwFindsUrisByPrefixIgnoringCase", IstrbwFindsUrisByPrefixIgnoringCase},
         {"AttributeOperatorsNegationAndCase", AttributeOperatorsNegationAndCase},
         {"PhraseFindsDocumentsHoldingAllItsWords", PhraseFindsDocumentsHoldingAllItsWords},
+        {"NumericOrderReadsDatesAndSkipDropsTheFirstHits", NumericOrderReadsDatesAndSkipDropsTheFirstHits},
+        {"SnippetMarksFoundWordsAndPartsPassages", SnippetMarksFoundWordsAndPartsPassages},
         {"AddAttrNormalisesValues", AddAttrNormalisesValues},
         {"AddTextNormalisesTexts", AddTextNormalisesTexts},
         {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},

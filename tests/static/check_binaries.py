@@ -11,7 +11,9 @@ OBJDUMP = f"{'x86_64' if ARCH == 'x86_64' else 'i686'}-w64-mingw32-objdump"
 PE_FORMAT = "PE32+" if ARCH == "x86_64" else "PE32 "
 
 PLUGINS = ["Corvidex.dll", "Pickwire.dll"]
-PROGRAMS = ["pickwire-send.exe", "corvidex-search.exe"]
+PROGRAMS = ["pickwire-send.exe", "corvidex-search.exe", "corvidex-finder.exe"]
+# Programs with a window of their own and no console.
+GUI_PROGRAMS = {"corvidex-finder.exe"}
 
 # DLLs that every Windows installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",
@@ -48,6 +50,8 @@ class ShippedBinaries(unittest.TestCase):
                 self.assertTrue(kind.startswith(PE_FORMAT), kind)
                 if name.endswith(".dll"):
                     self.assertIn("(DLL)", kind)
+                else:
+                    self.assertIn("(GUI)" if name in GUI_PROGRAMS else "(console)", kind)
                 self.assertIn("Intel 80386" if ARCH != "x86_64" else "x86-64", kind)
                 foreign = imports(objdump(path)) - SYSTEM_DLLS
                 self.assertFalse(foreign, f"{name} imports non-system DLLs: {sorted(foreign)}")

@@ -8,8 +8,8 @@ import zipfile
 import check_binaries
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-EXPECTED = {"README.txt", "Corvidex.dll", "Corvidex.conf", "Pickwire.dll", "Pickwire.conf", "corvidex-search.exe",
-            "pickwire-send.exe"}
+EXPECTED = {"README.txt", "Corvidex.dll", "Corvidex.conf", "Pickwire.dll", "Pickwire.conf", "corvidex-finder.exe",
+            "corvidex-search.exe", "pickwire-send.exe"}
 
 
 @unittest.skipIf(check_binaries.ARCH == "x86_64", "the package holds the 32-bit binaries")
@@ -27,6 +27,9 @@ class Package(unittest.TestCase):
             self.assertIn("estraier.dll", readme)
             self.assertIn("インストール", readme)
             self.assertIn("Installing", readme)
+            # The search window comes first, before the command-line programs.
+            for language in readme.split("Corvidex / Pickwire")[1:]:
+                self.assertLess(language.index("corvidex-finder"), language.index("corvidex-search"))
             for name in EXPECTED:
                 if name.endswith((".dll", ".exe")):
                     with self.subTest(binary=name):

@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "text/code_page.h"
-
 namespace corvidex_search {
 
 namespace {
@@ -41,14 +39,6 @@ std::optional<std::vector<std::string>> Utf8Arguments() {
     args.push_back(std::move(*arg));
   }
   return args;
-}
-
-std::optional<std::string> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
-  const std::string text(utf8);  // NUL-terminated for the converter
-  CodePageConverter converter;
-  const char* converted = converter.Convert(text.c_str(), CP_UTF8, static_cast<int>(codePage));
-  if (!converted) return std::nullopt;
-  return std::string(converted);
 }
 
 }  // namespace corvidex_search

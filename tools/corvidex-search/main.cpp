@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/code_page.h"
+#include "code_page_text.h"
 #include "command_line.h"
 #include "console_output.h"
 #include "index/estraier_api.h"

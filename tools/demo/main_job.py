@@ -4,8 +4,10 @@
 Runs the mail client stand-in under Wine with Corvidex (its shipped Corvidex.conf, which decodes messages), Pickwire
 and the stand-in full-text library on a copy of the bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
 corvidex-search, sends the first hit to Pickwire with corvidex-search --open, and prints what happened: the summary
-box, the hits and the message the client now shows. Screenshots of the progress dialog and of the client after the
-selection are written to the output folder.
+box, the hits and the message the client now shows. Then it opens the search window, corvidex-finder, types a
+Japanese word into it (through window messages, with finder-probe), and opens the first hit from the window with
+Enter. Screenshots of the progress dialog, of the client after the selection, of the search window with its hits and
+preview, and of the client showing the message opened from the window are written to the output folder.
 
 With --messages N the job runs on a generated store of N messages instead (tools/make-store), where the
 progress dialog has time to be watched.
@@ -31,7 +33,8 @@ import standin  # noqa: E402
 import winenv  # noqa: E402
 
 INDEX_WITH_SUBFOLDERS = 35001
-BINARIES = ["Corvidex.dll", "Pickwire.dll", "estraier.dll", "corvidex-search.exe"]
+BINARIES = ["Corvidex.dll", "Pickwire.dll", "estraier.dll", "corvidex-search.exe", "corvidex-finder.exe"]
+FINDER_SEARCH_BOX = 101
 
 
 def to_png(bmp, png):
@@ -57,16 +60,61 @@ def search(folder, args):
     return result.returncode, result.stdout, result.stderr.decode("cp932", "replace")
 
 
+def probe(*commands):
+    """Drives the search window with finder-probe; returns its output lines split at tabs."""
+    result = winenv.run(winenv.binary("finder-probe.exe"), list(commands), timeout=120)
+    lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
+    if result.returncode != 0:
+        raise SystemExit(f"finder-probe {' '.join(commands)}: {lines}")
+    return lines
+
+
+def use_search_window(plugins, client, word, out):
+    """Searches in corvidex-finder, takes its screenshot, opens the first hit with Enter; returns (hit, shots)."""
+    finder = winenv.popen(str(plugins / "corvidex-finder.exe"), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    try:
+        probe("wait-window", "60")
+        status = probe("type", word, "wait-status", "件目", "60")[-1][1]
+        rows = [line[1:] for line in probe("rows") if line[0] == "row"]
+        preview = probe("preview")[0][1]
+        print(f"\ncorvidex-finder: typed {word} into the search box")
+        print(f"    {status}")
+        for row in rows[:5]:
+            print("    " + " | ".join(row))
+        print("    preview (marked words in [[ ]]): " + preview.replace("|", " / ")[:300])
+        window_shot = screenshot_of_display(out / "search-window.png")
+        before = len(client.journal_so_far().calls("EDA_SelectMessage"))
+        status = probe("key", str(FINDER_SEARCH_BOX), "13", "wait-status", "依頼しました", "30")[-1][1]
+        print(f"    Enter: {status}")
+        deadline = time.monotonic() + 20
+        while len(client.journal_so_far().calls("EDA_SelectMessage")) == before and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(1)
+        opened_shot = screenshot_of_display(out / "client-after-search-window.png")
+        probe("close")
+        finder.wait(timeout=60)
+    finally:
+        if finder.poll() is None:
+            finder.kill()
+            finder.wait()
+    return rows[0], [window_shot, opened_shot]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--word", help="the word to search for (default: 紅葉狩り, which only the decoded "
                                            "ISO-2022-JP body of one sample message holds, or 見積書 in a generated "
                                            "store)")
     parser.add_argument("--messages", type=int, help="run on a generated store of this many messages")
+    parser.add_argument("--window-word", help="the word typed into the search window (default: 会議, or the --word "
+                                              "of a generated store)")
     parser.add_argument("--out", default=str(SOURCE / "out" / "demo"), help="folder for the screenshots")
     options = parser.parse_args()
     if not options.word:
         options.word = "見積書" if options.messages else "紅葉狩り"
+    if not options.window_word:
+        options.window_word = options.word if options.messages else "会議"
     out = pathlib.Path(options.out)
     out.mkdir(parents=True, exist_ok=True)
 
@@ -116,21 +164,31 @@ def main():
             print(f"\ncorvidex-search --open 1 {options.word}  (exit {code}) {errors.strip()}")
             time.sleep(2)  # the next tick of Pickwire's timer, then the window comes to the front
             after = screenshot_of_display(out / "client-after-selection.png")
+            opened_selections = len(client.journal_so_far().calls("EDA_SelectMessage"))
+            window_hit, window_shots = use_search_window(plugins, client, options.window_word, out)
             journal = client.stop()
 
-        selections = [call for call in journal.calls("EDA_SelectMessage")]
+        selections = [call for call in journal.calls("EDA_SelectMessage")][:opened_selections]
         print("\nWhat the mail client was asked to do:")
         for call in journal.calls("EDA_RunMacro"):
             print(f"    EDA_RunMacro({call.args[0]}) = {call.result}")
         for call in selections:
             print(f"    EDA_SelectMessage({', '.join(call.args)}) = {call.result}")
-        print(f"\nThe client now shows: {journal.final_message}")
+        print(f"\nAfter corvidex-search --open the client showed: "
+              f"{selections[-1].args[0] if selections else 'nothing'}")
         print(f"    subject {hit.get('subject')!r}, from {hit.get('from')!r}, date {hit.get('date')!r}")
-        shots = [to_png(dialog_bmp, out / "progress-dialog.png"), after]
+        window_selections = journal.calls("EDA_SelectMessage")[opened_selections:]
+        print(f"\nFrom the search window the client was asked to select: "
+              f"{', '.join(call.args[0] for call in window_selections) or 'nothing'}")
+        print(f"    the window's first hit: {' | '.join(window_hit)}")
+        print(f"The client now shows: {journal.final_message}")
+        shots = [to_png(dialog_bmp, out / "progress-dialog.png"), after, *window_shots]
         print("\nScreenshots: " + ", ".join(str(s) for s in shots if s))
         expected = hit["uri"][len("cvdx:"):]
-        if journal.final_message != expected:
-            raise SystemExit(f"the client shows {journal.final_message!r}, not the first hit {expected!r}")
+        if not selections or selections[-1].args[0] != expected:
+            raise SystemExit(f"corvidex-search --open did not select the first hit {expected!r}")
+        if len(window_selections) != 1 or journal.final_message != window_selections[0].args[0]:
+            raise SystemExit("the message opened from the search window is not the one the client shows")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -3,8 +3,11 @@
 // the places they took, and the release of every condition and result.
 #include "index_search.h"
 
+#include "hit_page.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -52,14 +55,26 @@ void FakeSetMax(ESTCOND*, int max) {
   fakeMax = max;
   fake.calls.push_back("max " + std::to_string(max));
 }
+int fakeSkip = 0;
+void FakeSetSkip(ESTCOND*, int skip) {
+  fakeSkip = skip;
+  fake.calls.push_back("skip " + std::to_string(skip));
+}
+void FakeSetOrder(ESTCOND*, const char* order) { fake.calls.push_back(std::string("order ") + order); }
+// The score of the i-th id of the last result: its id times ten.
+std::vector<int> lastResult;
+int FakeCondScore(ESTCOND*, int index) { return lastResult.at(static_cast<std::size_t>(index)) * 10; }
 int* FakeSearch(ESTDB* db, ESTCOND*, int* count, CBMAP*) {
   EXPECT_EQ(db, kDatabase);
   *count = 0;
   if (fake.searchFails) return nullptr;
-  std::size_t n = fake.resultIds.size();
+  const std::size_t first = std::min(fake.resultIds.size(), static_cast<std::size_t>(fakeSkip));
+  std::size_t n = fake.resultIds.size() - first;
   if (fakeMax >= 0 && static_cast<std::size_t>(fakeMax) < n) n = static_cast<std::size_t>(fakeMax);
   auto* ids = static_cast<int*>(Allocate(sizeof(int) * (n ? n : 1)));
-  for (std::size_t i = 0; i < n; ++i) ids[i] = fake.resultIds[i];
+  lastResult.assign(fake.resultIds.begin() + static_cast<std::ptrdiff_t>(first),
+                    fake.resultIds.begin() + static_cast<std::ptrdiff_t>(first + n));
+  for (std::size_t i = 0; i < n; ++i) ids[i] = lastResult[i];
   *count = static_cast<int>(n);
   return ids;
 }
@@ -78,11 +93,15 @@ class IndexSearch : public ::testing::Test {
   void SetUp() override {
     fake = FakeLibrary{};
     fakeMax = -1;
+    fakeSkip = 0;
     api.est_cond_new = FakeCondNew;
     api.est_cond_delete = FakeCondDelete;
     api.est_cond_set_phrase = FakeSetPhrase;
     api.est_cond_add_attr = FakeAddAttr;
     api.est_cond_set_max = FakeSetMax;
+    api.est_cond_set_skip = FakeSetSkip;
+    api.est_cond_set_order = FakeSetOrder;
+    api.est_cond_score = FakeCondScore;
     api.est_db_search = FakeSearch;
     api.est_db_get_doc_attr = FakeGetDocAttr;
     api.free = FakeFree;
@@ -157,6 +176,29 @@ TEST_F(IndexSearch, AllGoneGivesNoHits) {
 TEST_F(IndexSearch, LibraryErrorGivesNothing) {
   fake.searchFails = true;
   EXPECT_FALSE(SearchIndex(api, kDatabase, SearchQuery{"w", {}, 5}));
+}
+
+TEST_F(IndexSearch, APageSkipsInTheLibraryCountsTheRestAndPassesOverGoneIds) {
+  fake.resultIds = {1, 2, 3, 4, 5, 6, 7, 8};  // 4 is gone
+  for (int id : {1, 2, 3, 5, 6, 7, 8}) AddDocument(id, "cvdx:" + std::to_string(id));
+  const auto page = corvidex_search::SearchHitPage(api, kDatabase, SearchQuery{"w", {"@title STRINC t"}, 1},
+                                                   "@cdate NUMD", 2, 3);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase w", "attr @title STRINC t", "order @cdate NUMD", "skip 2"}));
+  EXPECT_EQ(page->total, 8);
+  std::vector<std::vector<int>> seen;  // rank, id, score
+  for (const auto& ranked : page->hits) seen.push_back({ranked.rank, ranked.hit.id, ranked.score});
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3, 3, 30}, {5, 5, 50}, {6, 6, 60}}));
+}
+
+TEST_F(IndexSearch, APageBeyondTheEndCountsAgainFromTheStart) {
+  fake.resultIds = {1, 2};
+  AddDocument(1, "cvdx:1");
+  AddDocument(2, "cvdx:2");
+  const auto page = corvidex_search::SearchHitPage(api, kDatabase, SearchQuery{"w", {}, 1}, "", 100, 10);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->total, 2);
+  EXPECT_TRUE(page->hits.empty());
 }
 
 }  // namespace

@@ -1,27 +1,11 @@
 #include "index_search.h"
 
-#include <memory>
-
 #include "index/estraier_objects.h"
+#include "library_memory.h"
 
 namespace corvidex_search {
 
 namespace {
-
-// Memory that the library allocated, released with the free of its run-time library.
-class CLibraryMemory {
- public:
-  CLibraryMemory(const CEstraierApi& api, void* memory) : m_api(api), m_memory(memory) {}
-  ~CLibraryMemory() {
-    if (m_memory) m_api.free(m_memory);
-  }
-  CLibraryMemory(const CLibraryMemory&) = delete;
-  CLibraryMemory& operator=(const CLibraryMemory&) = delete;
-
- private:
-  const CEstraierApi& m_api;
-  void* m_memory;
-};
 
 // The value of attribute name of document id; nothing when the library gives none.
 std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int id, const char* name) {
@@ -39,12 +23,8 @@ struct SearchRound {
 };
 
 std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const SearchQuery& query, int room) {
-  CEstCondition condition(api, api.est_cond_new());
+  CEstCondition condition(api, MakeCondition(api, query));
   if (!condition.Get()) return std::nullopt;
-  if (!query.phrase.empty()) api.est_cond_set_phrase(condition.Get(), query.phrase.c_str());
-  for (const std::string& expression : query.attributeExpressions) {
-    api.est_cond_add_attr(condition.Get(), expression.c_str());
-  }
   api.est_cond_set_max(condition.Get(), room);
 
   int count = 0;
@@ -55,20 +35,35 @@ std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const S
   SearchRound round;
   round.full = count >= room;
   for (int i = 0; i < count && static_cast<int>(round.hits.size()) < query.maxHits; ++i) {
-    std::optional<std::string> uri = ReadAttribute(api, db, ids[i], "@uri");
-    if (!uri) continue;  // removed or replaced since the last optimisation
-    SearchHit hit;
-    hit.id = ids[i];
-    hit.uri = std::move(*uri);
-    hit.date = ReadAttribute(api, db, ids[i], "@cdate").value_or("");
-    hit.from = ReadAttribute(api, db, ids[i], "@author").value_or("");
-    hit.subject = ReadAttribute(api, db, ids[i], "@title").value_or("");
-    round.hits.push_back(std::move(hit));
+    std::optional<SearchHit> hit = ReadHit(api, db, ids[i]);
+    if (!hit) continue;  // removed or replaced since the last optimisation
+    round.hits.push_back(std::move(*hit));
   }
   return round;
 }
 
 }  // namespace
+
+ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order) {
+  ESTCOND* condition = api.est_cond_new();
+  if (!condition) return nullptr;
+  if (!query.phrase.empty()) api.est_cond_set_phrase(condition, query.phrase.c_str());
+  for (const std::string& expression : query.attributeExpressions) api.est_cond_add_attr(condition, expression.c_str());
+  if (!order.empty()) api.est_cond_set_order(condition, order.c_str());
+  return condition;
+}
+
+std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id) {
+  std::optional<std::string> uri = ReadAttribute(api, db, id, "@uri");
+  if (!uri) return std::nullopt;
+  SearchHit hit;
+  hit.id = id;
+  hit.uri = std::move(*uri);
+  hit.date = ReadAttribute(api, db, id, "@cdate").value_or("");
+  hit.from = ReadAttribute(api, db, id, "@author").value_or("");
+  hit.subject = ReadAttribute(api, db, id, "@title").value_or("");
+  return hit;
+}
 
 std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query) {
   int room = query.maxHits;

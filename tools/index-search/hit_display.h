@@ -1,4 +1,4 @@
-// What corvidex-search shows of a hit, as a person reads it.
+// What the programs show of a hit, as a person reads it.
 #pragma once
 
 #include "search_hit.h"

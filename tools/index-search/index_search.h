@@ -16,6 +16,15 @@ struct SearchQuery {
   int maxHits = 1;                                // at least 1
 };
 
+// A new condition of the query's phrase and attribute expressions, and of order (the library's order expression;
+// empty: its own order), to be deleted with est_cond_delete; null when the library gives none. Max and skip are
+// the caller's.
+ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order = {});
+
+// The hit of document id: its URI, date, sender and subject. Nothing when its "@uri" reads null (a document
+// removed or replaced since the index was last optimised).
+std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id);
+
 // The hits of query in the library's order, at most query.maxHits of them. Ids whose "@uri" reads null (documents
 // removed or replaced since the index was last optimised) are skipped and do not count: when they took places in
 // a full result, the search is run again with room for as many more. Nothing when the library gives no result

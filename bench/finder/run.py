@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Figures of the search window on a large index (not a test).
+
+Builds an index of N mail-sized documents with the stand-in library (bench/estraier_standin, natively), then
+1. natively, the window's way to the index step by step (finder_page_bench: open, search, read the first page of
+   hits, snippet, close), and
+2. under Wine, the real window (corvidex-finder --index): a query typed into the search box, and the time that the
+   window itself shows in its status line for the first page of hits (open, search, page, close).
+The stand-in library finds phrases by reading every document's text, and opens an index by reading every document's
+attributes; the real library answers from its inverted index. The window's own share is the page and the snippet.
+
+Usage: MAILINDEX_BUILD=build/win64 bench/finder/run.py [--documents 50000] [--native build/native]
+"""
+import argparse
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import shutil
+
+HERE = pathlib.Path(__file__).resolve().parent
+SOURCE = HERE.parent.parent
+sys.path.insert(0, str(SOURCE / "tests" / "wine"))
+
+import winenv  # noqa: E402
+
+QUERIES = ["打ち合わせ", "item42", "議事録 item7"]
+SEARCH_BOX = "101"
+
+
+def probe(*commands):
+    result = winenv.run(winenv.binary("finder-probe.exe"), list(commands), timeout=300)
+    lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
+    if result.returncode != 0:
+        raise SystemExit(f"finder-probe {' '.join(commands)}: {lines}")
+    return lines
+
+
+def window_figures(index):
+    finder = winenv.popen(winenv.binary("corvidex-finder.exe"), ["--index", winenv.winpath(str(index))],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rows = []
+    try:
+        probe("wait-window", "60")
+        for query in QUERIES:
+            seconds = []
+            for _ in range(3):
+                probe("set", SEARCH_BOX, "", "sleep", "800")
+                status = probe("set", SEARCH_BOX, query, "sleep", "600", "wait-status", "秒", "300")[-1][1]
+                found = re.search(r"/ ([\d,]+) 件 \(([\d.]+) 秒\)", status)
+                if not found:
+                    raise SystemExit(f"unexpected status: {status}")
+                seconds.append(float(found.group(2)))
+            rows.append((query, found.group(1), min(seconds)))
+        probe("close")
+        finder.wait(timeout=60)
+    finally:
+        if finder.poll() is None:
+            finder.kill()
+            finder.wait()
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--documents", type=int, default=50000)
+    parser.add_argument("--native", default=str(SOURCE / "build" / "native"), help="the native build")
+    options = parser.parse_args()
+    native_bin = pathlib.Path(options.native) / "bin"
+    env = dict(os.environ, LD_LIBRARY_PATH=str(native_bin))
+    work = pathlib.Path(tempfile.mkdtemp(prefix="finder-bench-"))
+    try:
+        print(f"Index of {options.documents} documents (stand-in library, natively):")
+        subprocess.run([str(native_bin / "estraier_standin_bench"), str(options.documents), str(work)], env=env,
+                       check=True)
+        index = work / "cascket"
+        print("\nThe window's way to the index, natively (fastest of three runs):")
+        subprocess.run([str(native_bin / "finder_page_bench"), str(index), *QUERIES], env=env, check=True)
+        print(f"\nThe window under Wine ({winenv.BUILD}), first page as its status line reports it "
+              "(fastest of three):")
+        print(f"{'query':<16} {'hits':>8} {'seconds':>8}")
+        for query, hits, seconds in window_figures(index):
+            print(f"{query:<16} {hits:>8} {seconds:>8.2f}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,344 @@
+// finder-probe: runs commands against the corvidex-finder window on this desktop, one after another, and prints
+// what they read in UTF-8, one line each. Exit code 0 when every command succeeded, 1 when one failed (the line
+// "error\t<what>" says which), 2 for a wrong command line.
+//
+//   wait-window <seconds>            until the window exists
+//   type <text>                      WM_CHAR for each character of text to the search box
+//   set <control id> <text>          WM_SETTEXT to a control (the fields change as if typed)
+//   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
+//   key-focused <virtual key>        a key press posted to the control that has the focus
+//   focus                            prints "focus\t<control id of the focused control, or 0>"
+//   click <control id>               a click on a button
+//   click-heading <column>           a mouse click on a heading of the hit list (from 0)
+//   double-click-row <row>           a double click on a row of the hit list (from 0)
+//   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
+//   status                           prints "status\t<status line>"
+//   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
+//   selected                         prints "selected\t<index of the selected row, or -1>"
+//   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
+//   sleep <milliseconds>             waits (longer than the window's pause after typing, so that its search ran)
+//   placement                        prints "placement\t<left>\t<top>\t<width>\t<height>\t<column widths>"
+//                                    (the widths separated by commas)
+//   close                            closes the window and waits until it is gone
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "finder_controls.h"
+
+namespace {
+
+using namespace corvidex_finder;
+
+HWND g_window = nullptr;
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+void Print(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool Fail(const std::string& what) {
+  Print("error\t" + what);
+  return false;
+}
+
+HWND Control(int id) { return GetDlgItem(g_window, id); }
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096] = L"";
+  SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Memory in the window's process, for the messages whose arguments point to memory.
+class CRemoteMemory {
+ public:
+  CRemoteMemory(HWND window, std::size_t size) : m_size(size) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (m_process) m_memory = VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~CRemoteMemory() {
+    if (m_memory) VirtualFreeEx(m_process, m_memory, 0, MEM_RELEASE);
+    if (m_process) CloseHandle(m_process);
+  }
+  CRemoteMemory(const CRemoteMemory&) = delete;
+  CRemoteMemory& operator=(const CRemoteMemory&) = delete;
+
+  bool Ok() const { return m_memory != nullptr; }
+  char* Address(std::size_t offset = 0) const { return static_cast<char*>(m_memory) + offset; }
+  bool Write(std::size_t offset, const void* data, std::size_t size) const {
+    return WriteProcessMemory(m_process, Address(offset), data, size, nullptr) != FALSE;
+  }
+  bool Read(std::size_t offset, void* data, std::size_t size) const {
+    return ReadProcessMemory(m_process, Address(offset), data, size, nullptr) != FALSE;
+  }
+
+ private:
+  std::size_t m_size;
+  HANDLE m_process = nullptr;
+  void* m_memory = nullptr;
+};
+
+bool WaitWindow(double seconds) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  while (!(g_window = FindWindowW(kFinderWindowClass, nullptr))) {
+    if (GetTickCount64() > deadline) return Fail("no window");
+    Sleep(100);
+  }
+  return true;
+}
+
+bool NeedWindow() { return g_window || WaitWindow(0) ? true : Fail("no window"); }
+
+bool WaitStatus(const std::wstring& wanted, double seconds) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    const std::wstring status = TextOf(Control(kIdStatus));
+    if (status.find(wanted) != std::wstring::npos) {
+      Print("status\t" + Utf8(status));
+      return true;
+    }
+    if (GetTickCount64() > deadline) return Fail("status stayed \"" + Utf8(status) + "\"");
+    Sleep(100);
+  }
+}
+
+bool Rows() {
+  const HWND list = Control(kIdHitList);
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  constexpr std::size_t kTextChars = 1024;
+  CRemoteMemory remote(g_window, sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
+  if (!remote.Ok()) return Fail("no memory in the window's process");
+  for (int row = 0; row < count; ++row) {
+    std::string line = "row";
+    for (int column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.cchTextMax = kTextChars;
+      item.pszText = reinterpret_cast<wchar_t*>(remote.Address(sizeof(LVITEMW)));
+      remote.Write(0, &item, sizeof item);
+      const int length = static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                                       reinterpret_cast<LPARAM>(remote.Address())));
+      std::wstring text(static_cast<std::size_t>(length), L'\0');
+      if (length > 0) remote.Read(sizeof(LVITEMW), text.data(), static_cast<std::size_t>(length) * sizeof(wchar_t));
+      line += "\t" + Utf8(text);
+    }
+    Print(line);
+  }
+  return true;
+}
+
+bool Preview() {
+  const HWND edit = Control(kIdPreview);
+  constexpr std::size_t kTextChars = 8192;
+  CRemoteMemory remote(g_window, sizeof(GETTEXTEX) + sizeof(CHARFORMAT2W) + kTextChars * sizeof(wchar_t));
+  if (!remote.Ok()) return Fail("no memory in the window's process");
+  GETTEXTEX request{};
+  request.cb = kTextChars * sizeof(wchar_t);
+  request.flags = GT_DEFAULT;
+  request.codepage = 1200;  // UTF-16
+  remote.Write(0, &request, sizeof request);
+  const std::size_t textOffset = sizeof(GETTEXTEX) + sizeof(CHARFORMAT2W);
+  const int length = static_cast<int>(SendMessageW(edit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(remote.Address()),
+                                                   reinterpret_cast<LPARAM>(remote.Address(textOffset))));
+  std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) remote.Read(textOffset, text.data(), text.size() * sizeof(wchar_t));
+
+  std::wstring shown;
+  bool inMark = false;
+  for (int i = 0; i < length; ++i) {
+    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(i), i + 1);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_BACKCOLOR | CFM_BOLD;
+    remote.Write(sizeof(GETTEXTEX), &format, sizeof format);
+    SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote.Address(sizeof(GETTEXTEX))));
+    remote.Read(sizeof(GETTEXTEX), &format, sizeof format);
+    // A marked word is bold on a coloured ground; the subject line is bold on white.
+    const bool marked = (format.dwEffects & CFE_BOLD) && !(format.dwEffects & CFE_AUTOBACKCOLOR) &&
+                        format.crBackColor != RGB(255, 255, 255);
+    if (marked != inMark) shown += marked ? L"[[" : L"]]";
+    inMark = marked;
+    const wchar_t c = text[static_cast<std::size_t>(i)];
+    shown += (c == L'\r' || c == L'\n') ? L'|' : c;
+  }
+  if (inMark) shown += L"]]";
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  Print("preview\t" + Utf8(shown));
+  return true;
+}
+
+bool ClickHeading(int column) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(Control(kIdHitList), LVM_GETHEADER, 0, 0));
+  CRemoteMemory remote(g_window, sizeof(RECT));
+  if (!header || !remote.Ok()) return Fail("no heading");
+  RECT rect{};
+  if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.Address())) ||
+      !remote.Read(0, &rect, sizeof rect)) {
+    return Fail("no such heading");
+  }
+  const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(header, WM_LBUTTONUP, 0, point);
+  Sleep(300);
+  return true;
+}
+
+bool Placement() {
+  RECT rect{};
+  GetWindowRect(g_window, &rect);
+  const HWND list = Control(kIdHitList);
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  std::string widths;
+  for (int i = 0; i < columns; ++i) {
+    widths += (i ? "," : "") + std::to_string(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+  }
+  Print("placement\t" + std::to_string(rect.left) + "\t" + std::to_string(rect.top) + "\t" +
+        std::to_string(rect.right - rect.left) + "\t" + std::to_string(rect.bottom - rect.top) + "\t" + widths);
+  return true;
+}
+
+bool DoubleClickRow(int row) {
+  const HWND list = Control(kIdHitList);
+  CRemoteMemory remote(g_window, sizeof(RECT));
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  if (!remote.Ok() || !remote.Write(0, &rect, sizeof rect) ||
+      !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.Address())) ||
+      !remote.Read(0, &rect, sizeof rect)) {
+    return Fail("no such row");
+  }
+  const LPARAM point = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(list, WM_LBUTTONUP, 0, point);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+  PostMessageW(list, WM_LBUTTONUP, 0, point);
+  Sleep(300);
+  return true;
+}
+
+HWND FocusedControl() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(g_window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool PostKeyToFocus(WPARAM key) {
+  const HWND focus = FocusedControl();
+  if (!focus) return Fail("no focus");
+  PostMessageW(focus, WM_KEYDOWN, key, 1);
+  PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+  Sleep(300);
+  return true;
+}
+
+bool Close() {
+  PostMessageW(g_window, WM_CLOSE, 0, 0);
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (IsWindow(g_window)) {
+    if (GetTickCount64() > deadline) return Fail("the window stayed");
+    Sleep(100);
+  }
+  return true;
+}
+
+int Usage() {
+  Print("usage: finder-probe COMMAND [ARGUMENTS]... (see main.cpp)");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring command = argv[i];
+    auto argument = [&](int n) -> const wchar_t* { return i + n < argc ? argv[i + n] : nullptr; };
+    bool ok = true;
+    if (command == L"wait-window" && argument(1)) {
+      ok = WaitWindow(_wtof(argument(1)));
+      i += 1;
+    } else if (command == L"type" && argument(1)) {
+      ok = NeedWindow();
+      for (const wchar_t* c = argument(1); ok && *c; ++c) SendMessageW(Control(kIdSearchBox), WM_CHAR, *c, 1);
+      i += 1;
+    } else if (command == L"set" && argument(2)) {
+      ok = NeedWindow();
+      if (ok) SendMessageW(Control(_wtoi(argument(1))), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argument(2)));
+      i += 2;
+    } else if (command == L"key" && argument(2)) {
+      ok = NeedWindow();
+      if (ok) {
+        const HWND target = Control(_wtoi(argument(1)));
+        const WPARAM key = static_cast<WPARAM>(_wtoi(argument(2)));
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+        Sleep(300);
+      }
+      i += 2;
+    } else if (command == L"key-focused" && argument(1)) {
+      ok = NeedWindow() && PostKeyToFocus(static_cast<WPARAM>(_wtoi(argument(1))));
+      i += 1;
+    } else if (command == L"focus") {
+      ok = NeedWindow();
+      if (ok) Print("focus\t" + std::to_string(GetDlgCtrlID(FocusedControl())));
+    } else if (command == L"click" && argument(1)) {
+      ok = NeedWindow();
+      if (ok) SendMessageW(Control(_wtoi(argument(1))), BM_CLICK, 0, 0);
+      i += 1;
+    } else if (command == L"click-heading" && argument(1)) {
+      ok = NeedWindow() && ClickHeading(_wtoi(argument(1)));
+      i += 1;
+    } else if (command == L"double-click-row" && argument(1)) {
+      ok = NeedWindow() && DoubleClickRow(_wtoi(argument(1)));
+      i += 1;
+    } else if (command == L"wait-status" && argument(2)) {
+      ok = NeedWindow() && WaitStatus(argument(1), _wtof(argument(2)));
+      i += 2;
+    } else if (command == L"status") {
+      ok = NeedWindow();
+      if (ok) Print("status\t" + Utf8(TextOf(Control(kIdStatus))));
+    } else if (command == L"rows") {
+      ok = NeedWindow() && Rows();
+    } else if (command == L"selected") {
+      ok = NeedWindow();
+      if (ok) {
+        const LRESULT index = SendMessageW(Control(kIdHitList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                           LVNI_SELECTED);
+        Print("selected\t" + std::to_string(index));
+      }
+    } else if (command == L"preview") {
+      ok = NeedWindow() && Preview();
+    } else if (command == L"sleep" && argument(1)) {
+      Sleep(static_cast<DWORD>(_wtoi(argument(1))));
+      i += 1;
+    } else if (command == L"placement") {
+      ok = NeedWindow() && Placement();
+    } else if (command == L"close") {
+      ok = NeedWindow() && Close();
+    } else {
+      return Usage();
+    }
+    if (!ok) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,311 @@
+"""corvidex-finder under Wine and Xvfb: the real window on an index that Corvidex built in the mail client stand-in.
+
+The plug-in folder is laid out as on a user's machine (Corvidex.dll, its configuration naming an index folder with a
+Japanese name, estraier.dll, Pickwire.dll and corvidex-finder.exe), so the window finds the index the way the plug-in
+does. finder-probe.exe drives the window from another process with window messages, as the keyboard would (it
+types a Japanese word into the search box, presses Enter), and reads back the status line, the rows of the hit list
+and the preview with its marked words. Failures (no index, a damaged one, no estraier.dll, no mail client, a message
+that is gone) must each show their message in the window.
+"""
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import index_holder
+import standin
+import winenv
+
+FINDER = "corvidex-finder.exe"
+PROBE = "finder-probe.exe"
+INDEX_FOLDER = "索引"
+SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
+REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
+WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
+VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN = 9, 13, 27, 40
+DATE_COLUMN, RANK_COLUMN = 1, 0
+
+ESTIMATE = ("taro/受信箱", "0001.eml",
+            "From: 山田 <yamada@example.jp>\r\nSubject: 見積のお願い\r\nDate: Mon, 1 Jan 2024 09:00:00 +0900\r\n"
+            "\r\n先日の件で見積書を添付します。ご確認ください。\r\n")
+REVISED = ("taro/受信箱/案件", "0002.eml",
+           "From: 佐藤 <sato@example.jp>\r\nSubject: 再見積\r\nDate: Wed, 3 Jan 2024 15:30:00 +0900\r\n"
+           "\r\n修正した見積を送ります。前回の見積との違いは送料です。\r\n")
+MEETING = ("taro/送信済み", "0003.eml",
+           "From: tanaka@example.com\r\nSubject: Meeting\r\nDate: Tue, 2 Jan 2024 10:00:00 +0900\r\n"
+           "\r\nAgenda of the meeting.\r\n")
+
+
+def copy_binaries(folder, names):
+    for name in names:
+        shutil.copy(winenv.binary(name), os.path.join(folder, os.path.basename(name)))
+
+
+class Finder:
+    """corvidex-finder.exe running in the background, and the probe that drives it."""
+
+    def __init__(self, folder, args=(), env=None):
+        self._stderr = tempfile.TemporaryFile()
+        self.process = winenv.popen(os.path.join(folder, FINDER), list(args), env=env, stdout=subprocess.DEVNULL,
+                                    stderr=self._stderr)
+        self.probe("wait-window", "60")
+
+    def probe(self, *commands, timeout=120):
+        """Runs finder-probe with the commands; returns its output lines split at tabs."""
+        result = winenv.run(winenv.binary(PROBE), list(commands), timeout=timeout)
+        lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
+        if result.returncode != 0:
+            raise AssertionError(f"finder-probe {' '.join(commands)}: {lines}")
+        return lines
+
+    def search(self, words, wait_for):
+        """Types words into the search box and waits until the status line holds wait_for; returns the status."""
+        return self.probe("type", words, "wait-status", wait_for, "30")[-1][1]
+
+    def rows(self):
+        return [line[1:] for line in self.probe("rows") if line[0] == "row"]
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.probe("close")
+                self.process.wait(timeout=60)
+            finally:
+                if self.process.poll() is None:
+                    self.process.kill()
+                    self.process.wait()
+        self._stderr.close()
+
+
+class CorvidexFinder(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        root = tempfile.mkdtemp(prefix="corvidex-finder-")
+        cls.addClassCleanup(shutil.rmtree, root, True)
+        cls.root = pathlib.Path(root)
+        cls.store = standin.Store(cls.root / "store")
+        cls.paths = {name: cls.store.add_message(folder, name, text) for folder, name, text in
+                     (ESTIMATE, REVISED, MEETING)}
+        for n in range(REPORTS):
+            cls.store.add_message("hanako/週報", f"{n:04d}.eml",
+                                  f"From: hanako@example.jp\r\nSubject: 週報 {n}\r\n\r\n今週の定例報告です。\r\n")
+        cls.plugins = cls.root / "plugins"
+        cls.plugins.mkdir()
+        copy_binaries(cls.plugins, ["Corvidex.dll", "estraier.dll", "Pickwire.dll", FINDER])
+        (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
+        (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
+        journal = standin.run_standin(cls.store, plugins=[cls.plugins / "Corvidex.dll"],
+                                      script=["select ", "command Corvidex.dll 35001"])
+        boxes = journal.msgboxes()
+        assert len(boxes) == 1 and f"doc num: {3 + REPORTS}" in boxes[0].text, journal.text
+
+    def start(self, folder=None, args=(), env=None):
+        finder = Finder(folder or self.plugins, args, env)
+        self.addCleanup(finder.close)
+        return finder
+
+    def test_japanese_word_shows_hits_and_the_marked_passage(self):
+        finder = self.start()
+        status = finder.search("見積", "件目")
+        self.assertIn("1～2 件目 / 2 件", status)
+        rows = finder.rows()
+        # rank (score), date, sender, subject, folder as the client names it; the message that holds the word
+        # three times comes first.
+        self.assertEqual([row[1:] for row in rows], [
+            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件"],
+            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱"]])
+        self.assertEqual([row[0].split(" ")[0] for row in rows], ["1", "2"])
+        self.assertEqual(finder.probe("selected"), [["selected", "0"]])
+        preview = finder.probe("preview")[0][1]
+        self.assertIn("再見積|", preview)
+        self.assertIn("佐藤 <sato@example.jp>", preview)
+        self.assertIn("Wed, 3 Jan 2024 15:30:00 +0900", preview)  # the preview keeps the Date field as it is
+        self.assertIn("修正した[[見積]]を送ります。前回の[[見積]]との違いは送料です。", preview)
+
+        # Down in the search box moves to the next hit; its preview follows.
+        finder.probe("key", str(SEARCH_BOX), str(VK_DOWN))
+        self.assertEqual(finder.probe("selected"), [["selected", "1"]])
+        self.assertIn("先日の件で[[見積]]書を添付します。", finder.probe("preview")[0][1])
+
+        # Esc clears the search box, and with it the hits.
+        finder.probe("key", str(SEARCH_BOX), str(VK_ESCAPE), "sleep", "1500",
+                     "wait-status", "検索する語か条件を入力してください", "30")
+        self.assertEqual(finder.rows(), [])
+
+    def test_tab_order_goes_round_the_window(self):
+        finder = self.start()
+        finder.search("見積", "件目")
+        self.assertEqual(finder.probe("focus"), [["focus", str(SEARCH_BOX)]])
+        order = []
+        for _ in range(8):
+            order.append(finder.probe("key-focused", str(VK_TAB), "focus")[-1][1])
+        # Find, sender, subject, first and last day, the hits, the preview, and round to the search box (Retry and
+        # the page buttons are hidden or disabled here).
+        self.assertEqual(order, ["1", "103", "105", "107", "109", "114", "115", str(SEARCH_BOX)])
+
+    def test_hits_sort_by_date_and_back_to_relevance(self):
+        finder = self.start()
+        finder.search("見積 OR meeting", "件目")
+        def dates():
+            return [row[1] for row in finder.rows()]
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])  # by score
+        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])  # newest first
+        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])  # oldest first
+        finder.probe("click-heading", str(RANK_COLUMN), "sleep", "500")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
+
+    def test_long_results_page_through_the_library(self):
+        finder = self.start()
+        self.assertIn(f"1～100 件目 / {REPORTS} 件", finder.search("定例報告", "件目"))
+        rows = finder.rows()
+        self.assertEqual((len(rows), rows[0][0].split(" ")[0], rows[-1][0].split(" ")[0]), (100, "1", "100"))
+        self.assertEqual({row[4] for row in rows}, {"hanako/週報"})
+        finder.probe("click", str(NEXT_PAGE), "wait-status", f"101～{REPORTS} 件目 / {REPORTS} 件", "30")
+        rows_after = finder.rows()
+        self.assertEqual([row[0].split(" ")[0] for row in rows_after], [str(n) for n in range(101, REPORTS + 1)])
+        subjects = [row[3] for row in rows + rows_after]
+        self.assertEqual(sorted(subjects), sorted(f"週報 {n}" for n in range(REPORTS)))  # each hit on one page
+        finder.probe("click", str(PREVIOUS_PAGE), "wait-status", f"1～100 件目 / {REPORTS} 件", "30")
+        self.assertEqual([row[3] for row in finder.rows()], subjects[:100])
+
+    def test_remembers_place_size_and_column_widths(self):
+        settings = list(pathlib.Path(winenv.PREFIX, "drive_c", "users").glob("*/AppData/Roaming"))
+        self.assertTrue(settings, "no application data folder in the Wine prefix")
+        ini = settings[0] / "Corvidex" / "corvidex-finder.ini"
+        ini.parent.mkdir(exist_ok=True)
+        ini.write_bytes(b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
+                        b"columns=60,120,150,250,130\r\n")
+        finder = self.start()
+        self.assertEqual(finder.probe("placement"), [["placement", "40", "30", "800", "560", "60,120,150,250,130"]])
+        finder.close()
+        self.assertEqual(ini.read_bytes(), b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
+                                           b"columns=60,120,150,250,130\r\n")
+        # A damaged file leaves the window at its default place; closing writes a sound one again.
+        ini.write_bytes(b"left=x\r\n")
+        finder = self.start()
+        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,170"])
+        finder.close()
+        self.assertIn(b"columns=70,130,220,350,170", ini.read_bytes())
+
+    def test_english_where_the_system_is_not_japanese(self):
+        index = self.root / "english-index"
+        if not index.exists():
+            shutil.copytree(self.plugins / INDEX_FOLDER, index)
+        finder = self.start(args=["--index", winenv.winpath(str(index))],
+                            env={"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"})
+        self.assertIn("1-1 of 1 hits", finder.search("agenda", "hits"))
+        self.assertEqual([row[3] for row in finder.rows()], ["Meeting"])
+        self.assertIn("The first day is no date", finder.probe("set", "107", "01/02/2024", "sleep", "1500",
+                                                              "wait-status", "no date", "30")[-1][1])
+
+    def test_filters_and_words_combine(self):
+        finder = self.start()
+        finder.probe("set", "103", "山田")  # sender
+        self.assertIn("1～1 件目 / 1 件", finder.search("見積", "件目"))
+        self.assertEqual([row[3] for row in finder.rows()], ["見積のお願い"])
+        # From 2 January on. The search runs after a pause in typing; the probe's next message waits for it.
+        finder.probe("set", "103", "", "set", "107", "2024/01/02", "sleep", "1500",
+                     "wait-status", "1～1 件目 / 1 件", "30")
+        self.assertEqual([row[3] for row in finder.rows()], ["再見積"])
+        finder.probe("set", "107", "2024-13-01")
+        finder.probe("wait-status", "開始日が日付ではありません", "30")
+        self.assertEqual(finder.rows(), [])
+
+    def test_enter_opens_the_hit_in_the_client(self):
+        with standin.start_standin(self.store, plugins=[self.plugins / "Pickwire.dll"]) as client:
+            client.wait_ready()
+            finder = self.start()
+            finder.search("お願い", "件目")
+            finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "メーラーに表示を依頼しました", "30")
+            deadline = time.monotonic() + 20
+            while not client.journal_so_far().calls("EDA_SelectMessage") and time.monotonic() < deadline:
+                time.sleep(0.2)
+            journal = client.stop()
+        self.assertEqual([call.args for call in journal.calls("EDA_SelectMessage")], [[self.paths["0001.eml"], "1"]])
+        self.assertEqual(journal.final_message, self.paths["0001.eml"])
+
+    def test_double_click_opens_exactly_that_hit(self):
+        with standin.start_standin(self.store, plugins=[self.plugins / "Pickwire.dll"]) as client:
+            client.wait_ready()
+            finder = self.start()
+            finder.search("見積", "件目")
+            self.assertEqual(finder.rows()[1][3], "見積のお願い")
+            finder.probe("double-click-row", "1", "wait-status", "メーラーに表示を依頼しました: 見積のお願い", "30")
+            deadline = time.monotonic() + 20
+            while not client.journal_so_far().calls("EDA_SelectMessage") and time.monotonic() < deadline:
+                time.sleep(0.2)
+            journal = client.stop()
+        self.assertEqual([call.args for call in journal.calls("EDA_SelectMessage")], [[self.paths["0001.eml"], "1"]])
+
+    def test_client_not_running_is_said_in_the_window(self):
+        finder = self.start()
+        finder.search("お願い", "件目")
+        status = finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "応答しません", "30")[-1][1]
+        self.assertIn("Pickwire がインストールされていません", status)
+        # The Find button searches again; it never opens a hit.
+        self.assertIn("1～1 件目", finder.probe("click", "1", "sleep", "1000", "status")[-1][1])
+
+    def test_message_gone_is_marked(self):
+        store = standin.Store(self.root / "gone-store")
+        path = store.add_message(*MEETING)
+        plugins = self.root / "gone-plugins"
+        plugins.mkdir()
+        copy_binaries(plugins, ["Corvidex.dll", "estraier.dll", FINDER])
+        (plugins / "Corvidex.conf").write_bytes(b"index=index\n")
+        standin.run_standin(store, plugins=[plugins / "Corvidex.dll"],
+                            script=["select taro", "command Corvidex.dll 35001"])
+        store.delete_message(MEETING[0], MEETING[1])
+        finder = self.start(plugins)
+        finder.search("meeting", "件目")
+        finder.probe("key", str(SEARCH_BOX), str(VK_RETURN), "wait-status", "このメールはもうありません", "30")
+        self.assertEqual(finder.rows()[0][3], "[削除済み] Meeting", path)
+
+    def test_index_busy_while_corvidex_writes_and_free_between_searches(self):
+        index = self.root / "busy-index"
+        shutil.copytree(self.plugins / INDEX_FOLDER, index)
+        finder = self.start(args=["--index", winenv.winpath(str(index))])
+        with index_holder.Held(self, str(index), index_holder.WRITER):
+            status = finder.search("見積", "更新中")
+            self.assertIn("Corvidex がインデックスを更新中です", status)
+            self.assertEqual(finder.rows(), [])
+        finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
+        # Between searches the window holds nothing: a writer that does not wait opens the index at once.
+        with index_holder.Held(self, str(index), WRITER_NO_WAIT):
+            pass
+
+    def test_failures_show_their_message_and_retry(self):
+        damaged = self.root / "damaged"
+        index_holder.kill_writer(str(damaged))  # a job killed before it closed leaves the index damaged
+        cases = [
+            ("no index yet", [FINDER, "estraier.dll"], None,
+             ["--index", winenv.winpath(str(self.root / "nowhere"))], "インデックスがまだありません"),
+            ("damaged index", [FINDER, "estraier.dll"], None, ["--index", winenv.winpath(str(damaged))],
+             "インデックスが壊れています"),
+            ("no configuration", [FINDER, "estraier.dll"], None, [], "Corvidex.conf を読めません"),
+            ("no library", [FINDER], f"index={winenv.winpath(str(self.plugins / INDEX_FOLDER))}\n", [],
+             "estraier.dll を読み込めません"),
+            ("incomplete library", [FINDER, "novector/estraier.dll"],
+             f"index={winenv.winpath(str(self.plugins / INDEX_FOLDER))}\n", [], "必要な関数がありません"),
+        ]
+        for name, binaries, conf, args, message in cases:
+            with self.subTest(name):
+                folder = winenv.temporary_folder(self, "corvidex-finder-alone-")
+                copy_binaries(folder, binaries)
+                if conf is not None:
+                    pathlib.Path(folder, "Corvidex.conf").write_bytes(conf.encode("cp932"))
+                finder = self.start(folder, args)
+                finder.search("見積", message)
+                self.assertEqual(finder.rows(), [])
+                if name == "no library":
+                    # Retry finds the library once it is there.
+                    copy_binaries(folder, ["estraier.dll"])
+                    finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
+                finder.close()
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,108 @@
+// The search window: the search box and filters, the page of hits, the preview of the selected hit, the status line
+// and the buttons to retry and to page.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "finder_query.h"
+#include "hit_page.h"
+#include "index_session.h"
+#include "result_paging.h"
+
+namespace corvidex_finder {
+
+class CFinderWindow {
+ public:
+  explicit CFinderWindow(std::optional<std::string> indexDir);
+  ~CFinderWindow();
+  CFinderWindow(const CFinderWindow&) = delete;
+  CFinderWindow& operator=(const CFinderWindow&) = delete;
+
+  // Creates and shows the window; false when it cannot be created.
+  bool Create(HINSTANCE instance, int showCommand);
+  HWND Handle() const { return m_window; }
+  // Keyboard handling of the message loop (dialog keys, Ctrl+F); true when msg was handled.
+  bool PreTranslate(MSG& msg);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK SearchBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR data);
+  static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  void Layout();
+  void OnCommand(int id, int code);
+  LRESULT OnNotify(NMHDR* header);
+  void OnDefaultKey();  // Enter
+  void OnEscape();
+
+  // A search to run on the search thread, and what it found.
+  struct SearchRequest {
+    FinderQuery query;
+    int skip = 0;
+    unsigned generation = 0;  // the Search call that asked for it
+  };
+  struct SearchDone {
+    SearchRequest request;
+    PageOutcome outcome;
+  };
+
+  // Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the window stays
+  // responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a newer
+  // search was asked for meanwhile, which then runs next.
+  void Search(int skip);
+  void StartPendingSearch();
+  static DWORD WINAPI SearchThread(void* parameter);
+  void JoinSearchThread();
+  void OnSearchDone(std::unique_ptr<SearchDone> done);
+  void ShowOutcome(const SearchRequest& request, PageOutcome& outcome);
+  void ShowFailure(const IndexFailure& failure);
+  void SetStatus(const std::wstring& text, bool offerRetry);
+  void UpdatePagingButtons();
+
+  // The hit list.
+  int SelectedHit() const;
+  void SelectHit(int index);
+  void MoveSelection(int delta);
+  void ShowPreviewOf(int index);
+  void OpenHit(int index);
+  void SortBy(int column);
+  std::wstring CellText(int index, int column) const;
+
+  // Puts the window where it was last time and gives the columns their widths; true when it was maximized.
+  bool LoadSettings();
+  void SaveSettings() const;
+
+  HWND m_window = nullptr;
+  HFONT m_font = nullptr;
+  HACCEL m_accelerators = nullptr;
+  struct Controls {
+    HWND searchLabel, searchBox, find, senderLabel, senderBox, subjectLabel, subjectBox, dateLabel, dateFromBox,
+        dateSeparator, dateToBox, status, retry, previousPage, nextPage, hitList, preview;
+  } m_controls{};
+
+  CIndexSession m_session;
+  HANDLE m_searchThread = nullptr;       // the running search's thread; null when none runs
+  std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
+  std::optional<SearchRequest> m_pendingSearch;
+  unsigned m_generation = 0;
+  HitOrder m_order = HitOrder::kRelevance;
+  bool m_searchedOnce = false;
+  bool m_typingPending = false;     // the fields changed and the pause timer runs
+  std::vector<std::string> m_words;  // to mark in the preview
+  corvidex_search::HitPage m_page;
+  PagePosition m_position;
+  std::set<int> m_goneIds;          // hits whose message was found gone on opening
+  int m_rowHeight = 24;
+};
+
+}  // namespace corvidex_finder

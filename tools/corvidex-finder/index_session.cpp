@@ -1,0 +1,153 @@
+#include "index_session.h"
+
+#include <windows.h>
+
+#include "code_page_text.h"
+#include "hit_snippet.h"
+#include "index/index_reader.h"
+#include "index_location.h"
+#include "text/code_page.h"
+#include "wide_text.h"
+
+namespace corvidex_finder {
+
+namespace {
+
+IndexFailure Failure(IndexProblem problem, std::wstring detail = {}, std::wstring libraryMessage = {}) {
+  return IndexFailure{problem, std::move(detail), std::move(libraryMessage)};
+}
+
+std::wstring AnsiToWide(const std::string& ansi) {
+  CodePageConverter converter;
+  const char* utf8 = converter.Convert(ansi.c_str(), CP_ACP, CP_UTF8);
+  return Utf8ToWide(utf8 ? utf8 : ansi);
+}
+
+// Holds a slim reader/writer lock exclusively for its scope.
+class CExclusiveLock {
+ public:
+  explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+  ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+  CExclusiveLock(const CExclusiveLock&) = delete;
+  CExclusiveLock& operator=(const CExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& m_lock;
+};
+
+class CStopwatch {
+ public:
+  CStopwatch() {
+    QueryPerformanceFrequency(&m_frequency);
+    QueryPerformanceCounter(&m_start);
+  }
+  double Seconds() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart - m_start.QuadPart) / static_cast<double>(m_frequency.QuadPart);
+  }
+
+ private:
+  LARGE_INTEGER m_frequency{}, m_start{};
+};
+
+}  // namespace
+
+CIndexSession::CIndexSession(std::optional<std::string> indexDir) : m_indexDir(std::move(indexDir)) {}
+
+CIndexSession::~CIndexSession() = default;
+
+IndexFailure CIndexSession::BindLibrary() {
+  if (m_api) return {};
+  auto api = std::make_unique<CEstraierApi>();
+  api->LoadLibraries();
+  if (!api->searchLibrary || !api->runtimeLibrary) return Failure(IndexProblem::kNoLibrary);
+  if (!api->Bind()) return Failure(IndexProblem::kIncompleteLibrary);
+  m_api = std::move(api);
+  return {};
+}
+
+IndexFailure CIndexSession::Locate(std::string& path, std::wstring& shown) const {
+  if (m_indexDir) {
+    std::optional<std::string> ansi = corvidex_search::Utf8ToCodePage(*m_indexDir, CP_ACP);
+    if (!ansi) return Failure(IndexProblem::kMissing, Utf8ToWide(*m_indexDir));
+    path = std::move(*ansi);
+    shown = Utf8ToWide(*m_indexDir);
+    return {};
+  }
+  const corvidex_search::IndexLocation location = corvidex_search::LocateIndex();
+  if (location.path.empty()) return Failure(IndexProblem::kNoConfiguration, AnsiToWide(location.configPath));
+  path = location.path;
+  shown = AnsiToWide(location.path);
+  return {};
+}
+
+IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::string& path,
+                                        const std::wstring& shown) const {
+  switch (index.Failure()) {
+    case IndexOpenFailure::kBusy:
+      return Failure(IndexProblem::kBusy, shown);
+    case IndexOpenFailure::kDamaged:
+      return Failure(IndexProblem::kDamaged, shown);
+    default:
+      break;
+  }
+  if (index.ErrorCode() == kEstErrorIo) {
+    // The library finds no database there: the folder is missing, or Corvidex has not written one into it yet.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Failure(IndexProblem::kMissing, shown);
+    }
+  }
+  return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(index.ErrorText()));
+}
+
+PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
+                                      int pageSize) {
+  const CExclusiveLock lock(m_lock);
+  PageOutcome outcome;
+  const CStopwatch stopwatch;
+  outcome.failure = BindLibrary();
+  if (!outcome.failure.Ok()) return outcome;
+  std::string path;
+  std::wstring shown;
+  outcome.failure = Locate(path, shown);
+  if (!outcome.failure.Ok()) return outcome;
+  {
+    CIndexReader index(*m_api, path.c_str());
+    if (!index.Get()) {
+      outcome.failure = OpenFailure(index, path, shown);
+      return outcome;
+    }
+    std::optional<corvidex_search::HitPage> page =
+        corvidex_search::SearchHitPage(*m_api, index.Get(), query, order, skip, pageSize);
+    if (!page) {
+      const char* message = m_api->est_err_msg(m_api->est_db_error(index.Get()));
+      outcome.failure = Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(message ? message : ""));
+      return outcome;
+    }
+    outcome.page = std::move(*page);
+  }  // closed here (the reader's lock keeps Corvidex's jobs out), before the time is taken
+  outcome.seconds = stopwatch.Seconds();
+  return outcome;
+}
+
+SnippetOutcome CIndexSession::Snippet(int id, const std::vector<std::string>& words) {
+  const CExclusiveLock lock(m_lock);
+  SnippetOutcome outcome;
+  outcome.failure = BindLibrary();
+  if (!outcome.failure.Ok()) return outcome;
+  std::string path;
+  std::wstring shown;
+  outcome.failure = Locate(path, shown);
+  if (!outcome.failure.Ok()) return outcome;
+  CIndexReader index(*m_api, path.c_str());
+  if (!index.Get()) {
+    outcome.failure = OpenFailure(index, path, shown);
+    return outcome;
+  }
+  outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, index.Get(), id, words);
+  return outcome;
+}
+
+}  // namespace corvidex_finder

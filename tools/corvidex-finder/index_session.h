@@ -1,0 +1,76 @@
+// The window's way to the index: the library bound once, the index opened as a reader only for the length of one
+// search or one snippet and closed at once, so that Corvidex's writer never waits for the window.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hit_page.h"
+#include "index/estraier_api.h"
+#include "index/index_reader.h"
+#include "index_search.h"
+
+namespace corvidex_finder {
+
+enum class IndexProblem {
+  kNone,
+  kNoConfiguration,    // Corvidex.conf beside Corvidex.dll cannot be read (detail: its path)
+  kNoLibrary,          // estraier.dll (or its run-time library) cannot be loaded
+  kIncompleteLibrary,  // estraier.dll lacks entry points
+  kMissing,            // no index at the place yet (detail: the place)
+  kBusy,               // Corvidex holds the index for writing
+  kDamaged,            // the library calls the index damaged (detail: the place)
+  kUnreadable,         // another failure to open or search (detail: the place; libraryMessage: the library's text)
+};
+
+struct IndexFailure {
+  IndexProblem problem = IndexProblem::kNone;
+  std::wstring detail;
+  std::wstring libraryMessage;
+
+  bool Ok() const { return problem == IndexProblem::kNone; }
+};
+
+struct PageOutcome {
+  IndexFailure failure;
+  corvidex_search::HitPage page;
+  double seconds = 0;  // open, search, read the page and close
+};
+
+struct SnippetOutcome {
+  IndexFailure failure;
+  std::optional<std::string> snippet;  // nothing when the document is gone or the library made none
+};
+
+// The window searches on a thread of its own and makes snippets on its own thread; the session lets one of them
+// use the library at a time.
+class CIndexSession {
+ public:
+  // indexDir: --index, UTF-8; without it the configuration beside the plug-in says where the index lies (looked up
+  // again at every search, so that a configuration or index that appears later is found on retry).
+  explicit CIndexSession(std::optional<std::string> indexDir);
+  ~CIndexSession();
+  CIndexSession(const CIndexSession&) = delete;
+  CIndexSession& operator=(const CIndexSession&) = delete;
+
+  PageOutcome SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
+                         int pageSize);
+  SnippetOutcome Snippet(int id, const std::vector<std::string>& words);
+
+ private:
+  // Binds the library when it is not bound yet (a failed binding is tried again next time).
+  IndexFailure BindLibrary();
+  // The index path in the system's code page and its form for people; a failure when it cannot be known.
+  IndexFailure Locate(std::string& path, std::wstring& shown) const;
+  IndexFailure OpenFailure(const CIndexReader& index, const std::string& path, const std::wstring& shown) const;
+
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  std::optional<std::string> m_indexDir;
+  std::unique_ptr<CEstraierApi> m_api;  // bound; null until a binding succeeds
+};
+
+}  // namespace corvidex_finder

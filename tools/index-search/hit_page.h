@@ -1,0 +1,33 @@
+// One page of the hits of a search, for a window that pages through a long result instead of reading all of it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "index/estraier_api.h"
+#include "index_search.h"
+#include "search_hit.h"
+
+namespace corvidex_search {
+
+struct RankedHit {
+  int rank = 0;    // place in the whole result, from 1
+  int score = -1;  // the library's score of the hit; -1 when it gives none
+  SearchHit hit;
+};
+
+struct HitPage {
+  std::vector<RankedHit> hits;  // at most the page size
+  int total = 0;                // hits of the whole search, as the library counted them
+};
+
+// The hits of query in the given order (see MakeCondition) from place skip + 1 on, at most pageSize of them
+// (query.maxHits is not used). The library
+// skips the first `skip` ids itself (est_cond_set_skip) and hands over the ids of the rest without a max, so that
+// the same search also gives the count of the whole result; only the page's own hits are read. Ids whose "@uri"
+// reads null (removed or replaced since the last optimisation) are passed over, and the page takes the next live
+// ones instead. Nothing on the library's error. Every condition and result is released.
+std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
+                                     const std::string& order, int skip, int pageSize);
+
+}  // namespace corvidex_search

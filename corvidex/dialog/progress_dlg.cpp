@@ -33,6 +33,8 @@ int CProgressDlg4Fiber::Launch(LPFIBER_START_ROUTINE routine, bool withSubfolder
   m_dialogFiber = thread.Get();
   m_jobFiber = job.Get();
   m_finished = false;
+  m_state.Reset();
+  m_pacer.MakeDue();
 #ifdef CORVIDEX_TICK_STATS
   CurrentJobStats() = JobStats{};
 #endif
@@ -108,41 +110,68 @@ BOOL CProgressDlg4Fiber::PreTranslateMessage(MSG* msg) { return IsDialogMessageA
 BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 
 void CProgressDlg4Fiber::SetCaption(const char* text) {
-  CORVIDEX_TIME_DIALOG;
-  SetWindowTextA(m_hWnd, text);
+  m_state.SetCaption(text);
+  ShowProgressWhenDue();
 }
 
 void CProgressDlg4Fiber::SetStatusText(const char* text) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  m_state.SetStatusText(text);
+  ShowProgressWhenDue();
 }
 
 void CProgressDlg4Fiber::SetProgressRange(unsigned count) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, count & 0xFFFF));
+  m_state.SetRange(count);
+  ShowProgressWhenDue();
 }
 
 void CProgressDlg4Fiber::SetProgressPos(int position) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETPOS, position, 0);
+  m_state.SetPosition(position);
+  ShowProgressWhenDue();
 }
 
-void CProgressDlg4Fiber::SetProgressStep(int step) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETSTEP, step, 0);
-}
+void CProgressDlg4Fiber::SetProgressStep(int step) { m_state.SetStep(step); }
 
 void CProgressDlg4Fiber::StepProgress() {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_STEPIT, 0, 0);
+  m_state.Step();
+  ShowProgressWhenDue();
 }
 
+void CProgressDlg4Fiber::ShowProgressWhenDue() {
+  if (m_pacer.IsDue(GetTickCount())) ShowProgress();
+}
+
+void CProgressDlg4Fiber::ShowProgress() {
+  {
+    CORVIDEX_TIME_DIALOG;
+    if (m_hWnd) m_state.PushTo(*this);
+  }
+  // The period counts from the end of the push: its own time is not the job's.
+  m_pacer.Restart(GetTickCount());
+}
+
+void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }
+
+void CProgressDlg4Fiber::ShowStatusText(const char* text) {
+  SendMessageA(m_statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void CProgressDlg4Fiber::ShowRange(unsigned high) {
+  SendMessageA(m_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, high & 0xFFFF));
+}
+
+void CProgressDlg4Fiber::ShowPosition(int position) { SendMessageA(m_progressBar, PBM_SETPOS, position, 0); }
+
 void CProgressDlg4Fiber::YieldToDialog() {
+  ShowProgress();
+  {
 #ifdef CORVIDEX_TICK_STATS
-  ++CurrentJobStats().yields;
-  StopWatch tickWait(CurrentJobStats().tickWaitMilliseconds);
+    ++CurrentJobStats().yields;
+    StopWatch tickWait(CurrentJobStats().tickWaitMilliseconds);
 #endif
-  SwitchToFiber(m_dialogFiber);
+    SwitchToFiber(m_dialogFiber);
+  }
+  // The time the dialog had the thread is not the job's: the period starts anew.
+  m_pacer.Restart(GetTickCount());
 }
 
 void CProgressDlg4Fiber::FinishJob() {

@@ -5,12 +5,16 @@
 
 #include "dialog/dialog_impl.h"
 #include "dialog/dialog_observer.h"
+#include "dialog/progress_state.h"
 #include "resource.h"
 
 // One static object, reused by every command. A launch creates the job fiber and runs the dialog modally; the
 // dialog's timer hands the thread to the job, and the job hands it back at its yields. When the job has finished,
 // the dialog ends and the launch returns. Everything runs on the client's user-interface thread.
-class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>, public CMessageFilter, public CIdleHandler {
+class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
+                                 public CMessageFilter,
+                                 public CIdleHandler,
+                                 private IProgressControls {
  public:
   enum { IDD = IDD_PROGRESS };
 
@@ -20,15 +24,21 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>, public C
   int LaunchIndexJob(bool withSubfolders);
   int LaunchPurgeJob(bool withSubfolders);
 
-  // What the running job shows. The job calls these on its fiber; the messages reach the controls synchronously.
+  // What the running job shows. The job calls these on its fiber as often as it likes: they keep the state, and
+  // the controls are brought up to date at most once per kPushPeriodMilliseconds of the job's time (each update
+  // of a control repaints it at once, which costs more than storing a message), at every yield and by
+  // ShowProgress.
   void SetCaption(const char* text);
   void SetStatusText(const char* text);     // part 0 of the status bar
   void SetProgressRange(unsigned count);    // 0 to the low 16 bits of count
   void SetProgressPos(int position);
   void SetProgressStep(int step);
   void StepProgress();
+  // Brings the controls up to date now (the end of a folder, a stage of the library that may take long).
+  void ShowProgress();
 
-  // Gives the thread back to the dialog; the job resumes here at the dialog's next timer tick.
+  // Shows the progress, then gives the thread back to the dialog; the job resumes here at the dialog's next timer
+  // tick.
   void YieldToDialog();
 
   BOOL PreTranslateMessage(MSG* msg) override;
@@ -45,6 +55,17 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>, public C
   static void CALLBACK PurgeFiberProc(void* parameter);
   // Marks the job finished and hands the thread back for good.
   [[noreturn]] void FinishJob();
+  void ShowProgressWhenDue();
+
+  // IProgressControls: the dialog's own controls.
+  void ShowCaption(const char* text) override;
+  void ShowStatusText(const char* text) override;
+  void ShowRange(unsigned high) override;
+  void ShowPosition(int position) override;
+
+  // A person sees the bar move and the status name the message being worked on; a few dozen updates a second are
+  // all a screen shows.
+  static constexpr unsigned kPushPeriodMilliseconds = 40;
 
   HWND m_progressBar = nullptr;
   HWND m_statusBar = nullptr;
@@ -55,4 +76,6 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>, public C
   bool m_finished = false;        // set by the job fiber when its job has returned
   IFDialogObserver* m_observer = nullptr;
   bool m_running = false;  // a launch is under way; a second command is refused meanwhile
+  CProgressState m_state;
+  CPushPacer m_pacer{kPushPeriodMilliseconds};
 };

@@ -7,9 +7,34 @@
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
 
+namespace {
+
+// The client's calls of the job, each timed as the client's share of the job in builds that measure it.
+int MessageCount() {
+  CORVIDEX_TIME_CLIENT;
+  return g_edmax.EDA_GetMessageCount(0);
+}
+
+int NextMessagePath(int cursor, char* path) {
+  CORVIDEX_TIME_CLIENT;
+  return g_edmax.EDA_GetNextMessagePath(cursor, path, 0);
+}
+
+const char* MessageText(const char* path) {
+  CORVIDEX_TIME_CLIENT;
+  return g_edmax.EDA_GetMessage(path);
+}
+
+void ReleaseMessageText() {
+  CORVIDEX_TIME_CLIENT;
+  g_edmax.EDA_ReleaseEdmaxBuffer();
+}
+
+}  // namespace
+
 void CCorvidex::IndexFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
-  const int count = g_edmax.EDA_GetMessageCount(0);
+  const int count = MessageCount();
   dialog.SetProgressPos(0);
   dialog.SetProgressRange(static_cast<unsigned>(count));
   dialog.SetProgressStep(1);
@@ -20,10 +45,9 @@ void CCorvidex::IndexFolderProc(char* path) {
     char utf8Path[kUtf8PathSize];
     unsigned counter = 0;
     // Each call writes the next message path over the path buffer.
-    for (int cursor = g_edmax.EDA_GetNextMessagePath(-1, path, 0); cursor != -1;
-         cursor = g_edmax.EDA_GetNextMessagePath(cursor, path, 0)) {
+    for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
-      if (const char* text = g_edmax.EDA_GetMessage(path)) {
+      if (const char* text = MessageText(path)) {
         if (*text) {
           const char* utf8Text = textConverter.Convert(text, kClientCodePage, kUtf8CodePage);
           // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
@@ -32,13 +56,15 @@ void CCorvidex::IndexFolderProc(char* path) {
             m_db->PutMessage(utf8Path, utf8Text);
           }
         }
-        g_edmax.EDA_ReleaseEdmaxBuffer();
+        ReleaseMessageText();
       }
-      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
       dialog.StepProgress();
       dialog.SetStatusText(path);
+      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
       if (TakeAbortRequest()) break;
     }
+    // The folder's last message and its final count are shown whatever the pace.
+    dialog.ShowProgress();
   }
   dialog.SetStatusText("");
   dialog.YieldToDialog();

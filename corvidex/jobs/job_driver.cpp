@@ -30,12 +30,20 @@ void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorv
 
 void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   const DWORD start = GetTickCount();
-  if (!m_db->Open(m_indexPath.c_str())) return;  // nothing to work on: the dialog just closes
+  bool opened = false;
+  {
+    CORVIDEX_TIME_DATABASE;
+    opened = m_db->Open(m_indexPath.c_str());
+  }
+  if (!opened) return;  // nothing to work on: the dialog just closes
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
 
   char path[kEdmaxPathBufferSize] = {};
-  g_edmax.EDA_GetCurrentCtxpath(path);
+  {
+    CORVIDEX_TIME_CLIENT;
+    g_edmax.EDA_GetCurrentCtxpath(path);
+  }
   path[sizeof path - 1] = '\0';
   CreateIndex(path, withSubfolders, proc);
 
@@ -52,10 +60,10 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   std::string summary = FormatJobSummary(elapsed, documentCount, wordCount);
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
-  char figures[160];
-  wsprintfA(figures, "\nyields: %u\ntick wait: %u ms\ndatabase: %u ms\ndialog: %u ms", stats.yields,
+  char figures[200];
+  wsprintfA(figures, "\nyields: %u\ntick wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms", stats.yields,
             static_cast<unsigned>(stats.tickWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
-            static_cast<unsigned>(stats.dialogMilliseconds));
+            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
   summary += figures;
 #endif
   MessageBoxA(g_mainWindow, summary.c_str(), kJobSummaryCaption, MB_OK);

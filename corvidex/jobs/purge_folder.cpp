@@ -33,7 +33,11 @@ class LibraryMemory {
 
 void CCorvidex::PurgeFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
-  unsigned counter = static_cast<unsigned>(g_edmax.EDA_GetMessageCount(0));  // yields count on from here
+  unsigned counter = 0;
+  {
+    CORVIDEX_TIME_CLIENT;
+    counter = static_cast<unsigned>(g_edmax.EDA_GetMessageCount(0));  // yields count on from here
+  }
   dialog.SetProgressPos(0);
   dialog.SetCaption(path);
 
@@ -67,9 +71,13 @@ void CCorvidex::PurgeFolderProc(char* path) {
       // would remove it although its message may exist.
       if (haveMessagePath) {
         dialog.SetStatusText(messagePath);
-        const char* text = g_edmax.EDA_GetMessage(messagePath);
-        const bool gone = !text || !*text;
-        if (text) g_edmax.EDA_ReleaseEdmaxBuffer();
+        bool gone = false;
+        {
+          CORVIDEX_TIME_CLIENT;
+          const char* text = g_edmax.EDA_GetMessage(messagePath);
+          gone = !text || !*text;
+          if (text) g_edmax.EDA_ReleaseEdmaxBuffer();
+        }
         if (gone) {
           CORVIDEX_TIME_DATABASE;
           m_db->RemoveDoc(id);
@@ -79,6 +87,8 @@ void CCorvidex::PurgeFolderProc(char* path) {
       if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
       if (TakeAbortRequest()) break;
     }
+    // The folder's last document and its final count are shown whatever the pace.
+    dialog.ShowProgress();
   }
   dialog.SetStatusText("");
   dialog.YieldToDialog();

@@ -72,7 +72,9 @@ class IndexJob(unittest.TestCase):
             self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+$")
 
         # What the dialog showed during the second job: its caption for each folder with messages, in the walk's
-        # order, each message path in the status bar, then the database's flushing and closing stages.
+        # order; the status naming messages in the walk's order (at the dialog's pace, not each message), among them
+        # the message at each yield and each folder's last; each folder's bar reaching its count; then the
+        # database's flushing and closing stages.
         start, end = [i for i, (kind, _) in enumerate(journal.records) if kind == "dialog"][1], \
             [i for i, (kind, _) in enumerate(journal.records) if kind == "msgbox"][1]
         second_job = journal.records[start:end + 1]
@@ -82,8 +84,16 @@ class IndexJob(unittest.TestCase):
                          [store.folder_ctxpath(f) for f in walked])
         statuses = [fields[0] for kind, fields in second_job if kind == "status"]
         self.assertEqual(statuses[-2:], ["flushing...", "closing..."])
-        self.assertEqual([s for s in statuses[:-2] if s],
-                         [store.message_path(f, name) for f in walked for name in store.messages(f)])
+        every_message = [store.message_path(f, name) for f in walked for name in store.messages(f)]
+        shown = [s for s in statuses[:-2] if s]
+        self.assertEqual(shown, sorted(set(shown), key=every_message.index), "each shown once, in the walk's order")
+        big = store.messages("taro/大量")
+        must_show = [store.message_path(f, store.messages(f)[-1]) for f in walked] + \
+            [store.message_path("taro/大量", big[99]), store.message_path("taro/大量", big[199])]
+        self.assertLessEqual(set(must_show), set(shown))
+        captions = [i for i, (kind, _) in enumerate(second_job) if kind == "caption"] + [len(second_job)]
+        for f, begin, stop in zip(walked, captions, captions[1:]):
+            self.assertIn(("progress", ["pos", str(len(store.messages(f)))]), second_job[begin:stop], f)
         self.assertIn(["range", "0", "260"], [fields for kind, fields in second_job if kind == "progress"])
         # The walk leaves the last folder it visited selected.
         self.assertEqual(journal.final_folder, store.folder_ctxpath(store.folders()[-1]))
@@ -129,11 +139,11 @@ class Abort(unittest.TestCase):
         for i in range(1, 4):
             store.add_message("taro/大量/子", f"{i:04}.eml", f"Subject: 子{i}\r\n\r\n子の本文 {i}\r\n")
         folder = cw.plugin_folder(self, conf="index=\n", extra_dlls=["CancelAtStatus.dll"])
-        # The cancel button is clicked at the 10th message of the big folder; the dialog sees the click when the
-        # job next yields, after the 100th message.
+        # The cancel button is clicked at the first status text the dialog shows, which is at the latest when the
+        # job yields after the 100th message of the big folder; the dialog sees the click at that yield.
         journal = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}",
                                          f"command Corvidex.dll {cw.INDEX_FOLDER}"],
-                         extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "10"})
+                         extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "1"})
         big, child = store.folder_ctxpath("taro/大量"), store.folder_ctxpath("taro/大量/子")
         read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
         first_job = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, 101)] + \

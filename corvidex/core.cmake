@@ -8,12 +8,19 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/message_indexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp)
 target_include_directories(corvidex_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)
   # The conversion between the client's code page and UTF-8, shared by the plug-in and corvidex-search.
   target_sources(corvidex_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text/code_page.cpp)
+  if(CORVIDEX_TICK_STATS)
+    # The jobs' measurements reach into the index database, which times its calls of the library.
+    target_sources(corvidex_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/jobs/job_stats.cpp)
+    target_compile_definitions(corvidex_core PUBLIC CORVIDEX_TICK_STATS)
+  endif()
 endif()
 target_link_libraries(corvidex_core PUBLIC common)
 if(NOT WIN32)

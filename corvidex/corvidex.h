@@ -24,6 +24,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   void SetFolderTree(HWND folderTree) { m_folderTree = folderTree; }
   void SetIndexPath(std::string indexPath) { m_indexPath = std::move(indexPath); }
   const std::string& IndexPath() const { return m_indexPath; }
+  // Whether the index job skips messages whose documents were made from the same text in the same way.
+  void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
   // True when the full-text library is bound, so that a job can run.
   bool IsLibraryLoaded() const { return m_db->IsLoaded(); }
 
@@ -55,4 +57,5 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   std::unique_ptr<CEstraierDb> m_db;
   std::string m_indexPath;
   bool m_abort = false;
+  bool m_skipUnchanged = false;
 };

@@ -23,6 +23,9 @@ bool Initialize() {
     return false;
   }
   g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
+  // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.
+  // Absent or any other value: every message is put, every time.
+  g_corvidex.SetSkipUnchanged(lstrcmpiA(g_config.Get("reindex").c_str(), "changed") == 0);
 
   if (!g_edmax.Bind()) {
     ShowLastError(nullptr);

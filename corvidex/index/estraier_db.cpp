@@ -4,6 +4,7 @@
 #include <string>
 
 #include "index/estraier_objects.h"
+#include "index/library_time.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -97,6 +98,27 @@ int* CEstraierDb::SearchFolder(const char* folder, int* count) {
   int* ids = m_table->est_db_search(m_db, condition.Get(), &hits, nullptr);
   if (!ids) hits = 0;
   return ids;
+}
+
+std::string CEstraierDb::StoredSourceStamp(const char* path) {
+  if (!m_db || !path) return {};
+  CORVIDEX_TIME_LIBRARY;
+  const std::string uri = std::string(kUriScheme) + path;
+  const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
+  if (id <= 0) return {};
+  char* value = m_table->est_db_get_doc_attr(m_db, id, kSourceStampAttribute);
+  if (!value) return {};
+  std::string stamp = value;
+  m_table->free(value);
+  return stamp;
+}
+
+void CEstraierDb::RemoveMessage(const char* path) {
+  if (!m_db || !path) return;
+  CORVIDEX_TIME_LIBRARY;
+  const std::string uri = std::string(kUriScheme) + path;
+  const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
+  if (id > 0) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
 }
 
 char* CEstraierDb::GetDocUri(int id) {

@@ -1,10 +1,15 @@
 // The index database object: the bound full-text library and the one database that a job works on.
 #pragma once
 
+#include <string>
+
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
 
 class CMailMessage;
+
+// The attribute of our own that holds what a document was made from, when re-indexing skips unchanged messages.
+inline constexpr const char* kSourceStampAttribute = "cvdx-source";
 
 // Owns the bound library table and the handle of the open database. Construction loads and binds the library once
 // (the outcome is IsLoaded()); destruction closes a database still open, then frees the libraries. Every other
@@ -38,7 +43,15 @@ class CEstraierDb {
   // Returns false when the message has no body (no empty line ends its header block) or the library could not
   // create a document: nothing is stored then. Returns true otherwise; while the database is closed the document
   // is built and discarded.
-  bool PutMessage(const char* path, const char* text);
+  bool PutMessage(const char* path, const char* text) { return PutMessage(path, text, nullptr); }
+  // The same, and when stamp is not null the document also gets the attribute kSourceStampAttribute with that
+  // value (what the document was made from, for re-indexing only what changed).
+  bool PutMessage(const char* path, const char* text, const char* stamp);
+  // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
+  // when there is no such document, it has no stamp, or the database is closed.
+  std::string StoredSourceStamp(const char* path);
+  // Removes the document of the message at path (UTF-8), if there is one.
+  void RemoveMessage(const char* path);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is

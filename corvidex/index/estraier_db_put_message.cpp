@@ -4,6 +4,7 @@
 #include "index/estraier_db.h"
 #include "index/estraier_objects.h"
 #include "index/header_attribute_map.h"
+#include "index/library_time.h"
 #include "mail/mail_message.h"
 
 namespace {
@@ -13,12 +14,13 @@ constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kMessageType = "message/rfc822";
 }  // namespace
 
-bool CEstraierDb::PutMessage(const char* path, const char* text) {
+bool CEstraierDb::PutMessage(const char* path, const char* text, const char* stamp) {
   if (!m_loaded) return false;
   if (!path) path = "";
   if (!text) text = "";
   const CMailMessage message(text);
 
+  CORVIDEX_TIME_LIBRARY;  // parsing was the plug-in's own; making and storing the document is the library's
   CEstDocument document(*m_table, m_table->est_doc_new());
   // Without a document there is nothing to store; the caller learns it as for a message without a body.
   if (!document.Get()) return false;
@@ -30,6 +32,7 @@ bool CEstraierDb::PutMessage(const char* path, const char* text) {
   const std::string size = std::to_string(std::char_traits<char>::length(text));
   m_table->est_doc_add_attr(document.Get(), "@size", size.c_str());
   AddHeaderAttributes(document.Get(), message);
+  if (stamp) m_table->est_doc_add_attr(document.Get(), kSourceStampAttribute, stamp);
 
   if (!message.Body()) return false;
   // The whole body in one piece, line ends, boundaries and encoded parts included.

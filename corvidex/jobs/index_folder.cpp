@@ -1,8 +1,11 @@
 // The index job's work on one folder: every message becomes a document of the database.
 #include <windows.h>
 
+#include <string_view>
+
 #include "text/code_page.h"
 #include "corvidex.h"
+#include "index/message_indexer.h"
 #include "jobs/job_constants.h"
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
@@ -42,19 +45,17 @@ void CCorvidex::IndexFolderProc(char* path) {
   if (count != 0) {
     dialog.SetCaption(path);
     CodePageConverter textConverter;  // one growing buffer for all texts of the folder
+    CMessageIndexer indexer(*m_db, m_skipUnchanged, kPlainDocumentFormat);
     char utf8Path[kUtf8PathSize];
     unsigned counter = 0;
     // Each call writes the next message path over the path buffer.
     for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
       if (const char* text = MessageText(path)) {
-        if (*text) {
-          const char* utf8Text = textConverter.Convert(text, kClientCodePage, kUtf8CodePage);
-          // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
-          if (utf8Text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
-            CORVIDEX_TIME_DATABASE;
-            m_db->PutMessage(utf8Path, utf8Text);
-          }
+        // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
+        if (ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+          indexer.Index(utf8Path, std::string_view(text),
+                        [&] { return textConverter.Convert(text, kClientCodePage, kUtf8CodePage); });
         }
         ReleaseMessageText();
       }

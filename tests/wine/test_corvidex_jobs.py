@@ -1,6 +1,7 @@
 """Corvidex's index and purge jobs in the stand-in client, read back from the database with est-dump: every
 message with a body becomes one document under a URI the client's paths give back, purging removes exactly the
 documents of messages that are gone, and an abort stops the current folder only."""
+import hashlib
 import os
 import unittest
 
@@ -97,6 +98,55 @@ class IndexJob(unittest.TestCase):
         self.assertIn(["range", "0", "260"], [fields for kind, fields in second_job if kind == "progress"])
         # The walk leaves the last folder it visited selected.
         self.assertEqual(journal.final_folder, store.folder_ctxpath(store.folders()[-1]))
+
+
+class Reindex(unittest.TestCase):
+    """reindex=changed: a second index job over the same messages parses and puts only what changed."""
+
+    def test_only_new_and_changed_messages_are_put_again_and_none_is_left_stale(self):
+        store = standin.Store.temporary(self)
+        for i in range(1, 6):
+            store.add_message("taro/受信箱", f"{i:04}.eml", f"Subject: 便り{i}\r\n\r\n本文{i}\r\n")
+        store.add_message("taro/受信箱/子", "0001.eml", "Subject: 子\r\n\r\n子の本文\r\n")
+        folder = cw.plugin_folder(self, conf="index=\nreindex=changed\n")
+        index_all = ["select", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}"]
+        cw.run(store, folder, index_all)
+        first = cw.dump(folder / "cascket")
+        uri = lambda f, name: "cvdx:" + store.message_path(f, name)  # noqa: E731
+
+        store.add_message("taro/受信箱", "0002.eml", "Subject: 便り2 訂正\r\n\r\n訂正した本文\r\n")  # changed
+        store.add_message("taro/受信箱", "0003.eml", "Subject: 本文なし\r\n")  # no body any more
+        store.add_message("taro/受信箱/子", "0002.eml", "Subject: 新着\r\n\r\n新しい本文\r\n")  # new
+        journal = cw.run(store, folder, index_all)
+        second = cw.dump(folder / "cascket")
+
+        unchanged = [uri("taro/受信箱", name) for name in ("0001.eml", "0004.eml", "0005.eml")] + \
+            [uri("taro/受信箱/子", "0001.eml")]
+        for u in unchanged:
+            self.assertEqual(second.by_uri[u], first.by_uri[u], "an unchanged message keeps its document")
+        changed = second.by_uri[uri("taro/受信箱", "0002.eml")]
+        self.assertNotEqual(changed["@id"], first.by_uri[uri("taro/受信箱", "0002.eml")]["@id"])
+        self.assertEqual((changed["@title"], changed["text"]), ("便り2 訂正", ["訂正した本文"]))
+        self.assertNotIn(uri("taro/受信箱", "0003.eml"), second.by_uri)
+        self.assertIn(uri("taro/受信箱/子", "0002.eml"), second.by_uri)
+        self.assertEqual(cw.summary(journal.msgboxes()[-1].text)[0], 6)
+        self.assertEqual(second.documents, 6)
+        # The stamp: the document format and the MD5 of the message's raw bytes as the client gave them.
+        raw = (store.folder_dir("taro/受信箱") / "0002.eml").read_bytes()
+        self.assertEqual(changed["cvdx-source"], "plain1:" + hashlib.md5(raw).hexdigest())
+
+    def test_without_the_setting_every_message_is_put_again_as_before(self):
+        store = standin.Store.temporary(self)
+        store.add_message("taro/受信箱", "0001.eml", "Subject: 便り\r\n\r\n本文\r\n")
+        folder = cw.plugin_folder(self, conf="index=\n")
+        index_all = ["select", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}"]
+        cw.run(store, folder, index_all)
+        first = cw.dump(folder / "cascket")
+        cw.run(store, folder, index_all)
+        second = cw.dump(folder / "cascket")
+        [(u, document)] = second.by_uri.items()
+        self.assertNotEqual(document["@id"], first.by_uri[u]["@id"])
+        self.assertNotIn("cvdx-source", document)
 
 
 class PurgeJob(unittest.TestCase):

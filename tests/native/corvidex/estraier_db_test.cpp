@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "index/estraier_db.h"
+#include "index/md5.h"
+#include "index/message_indexer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -223,6 +225,66 @@ TEST_F(EstraierDb, StoresNothingWithoutABodyOrWhileClosedAndOnceForTheSamePath) 
   EXPECT_EQ(reader.IdOf("cvdx:Inbox\\closed"), -1);
   EXPECT_EQ(reader.IdOf("cvdx:Inbox\\1"), -1);
   EXPECT_EQ(reader.Get(reader.IdOf("cvdx:Inbox\\3")).attributes["@title"], "second");
+}
+
+TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) {
+  using Outcome = CMessageIndexer::Outcome;
+  const std::string first = "Subject: first\r\n\r\none", second = "Subject: second\r\n\r\ntwo";
+  int textsMade = 0;
+  auto index = [&](CMessageIndexer& indexer, const char* path, const std::string& text) {
+    return indexer.Index(path, text, [&] {
+      ++textsMade;
+      return text.c_str();
+    });
+  };
+  CEstraierDb db;
+  ASSERT_TRUE(db.Open(this->index.c_str()));
+  CMessageIndexer everyTime(db, false, "plain1");
+  CMessageIndexer plain(db, true, "plain1");
+  CMessageIndexer decoded(db, true, "mime1");
+
+  // Documents stored before skipping was on carry no stamp: each is put again once.
+  EXPECT_EQ(index(everyTime, "Inbox\\old", first), Outcome::kStored);
+  EXPECT_EQ(db.StoredSourceStamp("Inbox\\old"), "");
+  EXPECT_EQ(index(plain, "Inbox\\old", first), Outcome::kStored);
+  EXPECT_EQ(db.StoredSourceStamp("Inbox\\old"), "plain1:" + Md5Hex(first));
+
+  struct Step {
+    const char* name;
+    CMessageIndexer& indexer;
+    const char* path;
+    std::string text;
+    Outcome outcome;
+    int textsMade;  // texts asked for in this step: none when the message is neither parsed nor put
+  };
+  const Step steps[] = {
+      {"a new message", plain, "Inbox\\a", first, Outcome::kStored, 1},
+      {"a second new message", plain, "Inbox\\b", second, Outcome::kStored, 1},
+      {"the same text again", plain, "Inbox\\a", first, Outcome::kUnchanged, 0},
+      {"the same text again, already stamped", plain, "Inbox\\old", first, Outcome::kUnchanged, 0},
+      {"a changed text", plain, "Inbox\\a", second, Outcome::kStored, 1},
+      {"the same text under another setting", decoded, "Inbox\\b", second, Outcome::kStored, 1},
+      {"then unchanged under that setting", decoded, "Inbox\\b", second, Outcome::kUnchanged, 0},
+      {"a text without a body", plain, "Inbox\\b", "Subject: no body", Outcome::kRemoved, 1},
+      {"an empty text", plain, "Inbox\\old", "", Outcome::kRemoved, 0},
+      {"skipping off puts every time", everyTime, "Inbox\\a", second, Outcome::kStored, 1},
+  };
+  for (const Step& step : steps) {
+    textsMade = 0;
+    EXPECT_EQ(index(step.indexer, step.path, step.text), step.outcome) << step.name;
+    EXPECT_EQ(textsMade, step.textsMade) << step.name;
+  }
+  const int before = db.GetDocNum();
+  db.Close();
+
+  Reader reader(this->index);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(reader.DocNum(), 1);
+  EXPECT_EQ(reader.IdOf("cvdx:Inbox\\b"), -1) << "a message that makes no document leaves none behind";
+  EXPECT_EQ(reader.IdOf("cvdx:Inbox\\old"), -1);
+  const StoredDocument a = reader.Get(reader.IdOf("cvdx:Inbox\\a"));
+  EXPECT_EQ(a.attributes.at("@title"), "second");
+  EXPECT_EQ(a.attributes.count(kSourceStampAttribute), 0u) << "with skipping off a document is as it always was";
 }
 
 class RecordingObserver : public IInformerObserver {

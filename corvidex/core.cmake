@@ -3,9 +3,28 @@
 # fuzzer and benchmark do. Sources include each other by their path below corvidex/ ("mail/mail_message.h").
 add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/charset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/euc_jp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/iso_2022_jp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/single_byte.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/charset/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/content_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/encoded_words.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/html_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/mime_entity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/multipart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/structure_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/transfer_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_decoded_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/message_document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/document_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/encoded_words_in_utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp

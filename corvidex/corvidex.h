@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "index/document_format.h"
 #include "index/estraier_db.h"
 #include "dialog/dialog_observer.h"
 #include "index/informer_observer.h"
@@ -24,6 +25,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   void SetFolderTree(HWND folderTree) { m_folderTree = folderTree; }
   void SetIndexPath(std::string indexPath) { m_indexPath = std::move(indexPath); }
   const std::string& IndexPath() const { return m_indexPath; }
+  // How the index job writes documents (Corvidex.conf's decode setting).
+  void SetDocumentFormat(DocumentFormat format) { m_documentFormat = format; }
   // Whether the index job skips messages whose documents were made from the same text in the same way.
   void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
   // True when the full-text library is bound, so that a job can run.
@@ -56,6 +59,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   HWND m_folderTree = nullptr;
   std::unique_ptr<CEstraierDb> m_db;
   std::string m_indexPath;
+  DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   bool m_skipUnchanged = false;
 };

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "config_file.h"
+#include "index/document_format.h"
 #include "log/diagnostic_log.h"
 #include "index/index_path.h"
 #include "plugin_info.h"
@@ -23,6 +24,9 @@ bool Initialize() {
     return false;
   }
   g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
+  const DocumentFormatSetting format = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  if (!format.problem.empty()) LogDiagnostic(format.problem);
+  g_corvidex.SetDocumentFormat(format.format);
   // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.
   // Absent or any other value: every message is put, every time.
   g_corvidex.SetSkipUnchanged(lstrcmpiA(g_config.Get("reindex").c_str(), "changed") == 0);

@@ -16,8 +16,14 @@ This script builds one in a build folder of its own beside the given build (<bui
 same toolchain; the stand-ins come from the given build. The client journals every API call, which is part of the
 measured time.
 
-Usage: MAILINDEX_BUILD=build/win64 bench/jobs/run.py [sizes, default 1000 10000 50000]
+With --decode the script measures instead what Corvidex.conf's decode=mime costs: on one generated store of
+messages as mail programs send them (make_store.py --mime) it runs the index job without the setting and with it,
+alternately, --repeat times each into a new index, and prints the best time of each, messages per second and the
+share of the job's time that decoding adds.
+
+Usage: MAILINDEX_BUILD=build/win64 bench/jobs/run.py [--decode [--repeat N]] [sizes, default 1000 10000 50000]
 """
+import argparse
 import hashlib
 import os
 import pathlib
@@ -53,13 +59,14 @@ def tick_stats_plugin():
     return stats_build / "bin" / "Corvidex.dll"
 
 
-def make_store(size):
+def make_store(size, mime=False):
     """A generated store of size messages, made once and kept in the work folder."""
-    store = WORK / f"store-{size}"
-    done = WORK / f"store-{size}.done"
+    name = f"store-{'mime-' if mime else ''}{size}"
+    store = WORK / name
+    done = WORK / f"{name}.done"
     if not done.exists():
         subprocess.run([sys.executable, str(SOURCE / "tools" / "make-store" / "make_store.py"), "--messages",
-                        str(size), "--out", str(store)], check=True)
+                        str(size), "--out", str(store)] + (["--mime"] if mime else []), check=True)
         done.touch()
     return store
 
@@ -100,10 +107,50 @@ def summary_figures(text):
     return figures
 
 
+def decode_cost(plugin_dll, sizes, repeat):
+    """The index job without and with decode=mime on the same store of MIME-encoded messages."""
+    print(f"{'decode':6} {'messages':>9} {'items':>7} {'job s':>8} {'items/s':>8} {'peak MiB':>9} {'library s':>9} "
+          f"{'runs':>5}")
+    for size in sizes:
+        store = make_store(size, mime=True)
+        best = {}
+        for _ in range(repeat):
+            for setting in ["", "mime"]:
+                plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=WORK))
+                shutil.copy(plugin_dll, plugins / "Corvidex.dll")
+                (plugins / "Corvidex.conf").write_text(f"index={winenv.winpath(plugins / 'index')}\n"
+                                                       f"decode={setting}\n")
+                journal, peak, _ = run_client(store, plugins / "Corvidex.dll",
+                                              ["select", "command Corvidex.dll 35001"])
+                figures = summary_figures(journal.msgboxes()[-1].text)
+                figures["items"] = len(journal.calls("EDA_GetMessage"))
+                figures["peak"] = peak
+                if setting not in best or figures["time"] < best[setting]["time"]:
+                    best[setting] = figures
+                shutil.rmtree(plugins, ignore_errors=True)
+        for setting in ["", "mime"]:
+            figures = best[setting]
+            print(f"{setting or 'off':6} {size:9d} {figures['items']:7.0f} {figures['time']:8.3f} "
+                  f"{figures['items'] / figures['time']:8.0f} {figures['peak']:9.1f} "
+                  f"{figures.get('database', float('nan')) / 1000:9.3f} {repeat:5d}", flush=True)
+        added = best["mime"]["time"] / best[""]["time"] - 1
+        print(f"{'':6} {'':9} decode=mime adds {100 * added:.1f}% to the index job's time "
+              f"({best['']['doc num']:.0f} and {best['mime']['doc num']:.0f} documents)", flush=True)
+
+
 def main():
-    sizes = [int(arg) for arg in sys.argv[1:]] or [1000, 10000, 50000]
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("sizes", nargs="*", type=int, default=[1000, 10000, 50000])
+    parser.add_argument("--decode", action="store_true", help="measure the cost of decode=mime instead")
+    parser.add_argument("--repeat", type=int, default=3, help="runs of each setting with --decode (default 3)")
+    options = parser.parse_args()
+    sizes = options.sizes
     WORK.mkdir(parents=True, exist_ok=True)
     plugin_dll = tick_stats_plugin()
+    if options.decode:
+        print(f"Corvidex decode=mime benchmark, stand-ins of {winenv.BUILD}, plug-in {plugin_dll}")
+        decode_cost(plugin_dll, sizes, max(1, options.repeat))
+        return
     print(f"Corvidex jobs benchmark, stand-ins of {winenv.BUILD}, plug-in {plugin_dll}")
     print(HEADER)
     for size in sizes:

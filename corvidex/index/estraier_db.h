@@ -2,11 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
-
-class CMailMessage;
 
 // The attribute of our own that holds what a document was made from, when re-indexing skips unchanged messages.
 inline constexpr const char* kSourceStampAttribute = "cvdx-source";
@@ -42,11 +41,15 @@ class CEstraierDb {
   // Stores one message as a document: path and text are UTF-8 and NUL-terminated; text is borrowed for the call.
   // Returns false when the message has no body (no empty line ends its header block) or the library could not
   // create a document: nothing is stored then. Returns true otherwise; while the database is closed the document
-  // is built and discarded.
-  bool PutMessage(const char* path, const char* text) { return PutMessage(path, text, nullptr); }
-  // The same, and when stamp is not null the document also gets the attribute kSourceStampAttribute with that
-  // value (what the document was made from, for re-indexing only what changed).
-  bool PutMessage(const char* path, const char* text, const char* stamp);
+  // is built and discarded. When stamp is not null the document also gets the attribute kSourceStampAttribute
+  // with that value (what the document was made from, for re-indexing only what changed).
+  bool PutMessage(const char* path, const char* text, const char* stamp = nullptr);
+  // Stores one message as a decoded document (Corvidex.conf's decode=mime): raw is the message exactly as the mail
+  // client returned it, before any code page conversion; path is UTF-8. The attributes are those of PutMessage with
+  // the header values decoded, "@size" is the length of raw in bytes; the text is the message's readable text and
+  // the hidden texts are the subject's and those the reader found (embedded subjects, file names). What the reader
+  // noticed goes to the diagnostic log, after the path. Returns as PutMessage does, and takes stamp as it does.
+  bool PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr);
   // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
   // when there is no such document, it has no stamp, or the database is closed.
   std::string StoredSourceStamp(const char* path);
@@ -75,7 +78,6 @@ class CEstraierDb {
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
-  void AddHeaderAttributes(ESTDOC* document, const CMailMessage& message);
 
   IInformerObserver* m_informer = nullptr;
   CEstraierApi m_api;

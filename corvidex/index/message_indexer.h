@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "index/document_format.h"
 #include "index/estraier_db.h"
 
 // With skipping off, every message is put as it always was and its document carries nothing more. With skipping
@@ -17,33 +18,39 @@ class CMessageIndexer {
  public:
   enum class Outcome { kStored, kUnchanged, kRemoved, kNotStored };
 
-  // documentFormat names the way documents are made; it changes with every setting or version of the parser that
-  // makes a different document from the same text. It must not hold ':'.
-  CMessageIndexer(CEstraierDb& db, bool skipUnchanged, std::string_view documentFormat)
-      : m_db(db), m_skipUnchanged(skipUnchanged), m_format(documentFormat) {}
+  CMessageIndexer(CEstraierDb& db, bool skipUnchanged, DocumentFormat format)
+      : m_db(db), m_skipUnchanged(skipUnchanged), m_format(format) {}
 
-  // path: the message path in UTF-8. rawText: the client's text of the message (what the stamp digests).
-  // utf8Text(): the text to store, NUL-terminated UTF-8 (null when it cannot be had); asked for only when the
-  // message is stored.
+  // path: the message path in UTF-8. rawText: the client's text of the message (what the stamp digests, and what
+  // a decoded document is read from). utf8Text(): the text of an undecoded document, NUL-terminated UTF-8 (null
+  // when it cannot be had); asked for only when such a document is made.
   template <class MakeText>
   Outcome Index(const char* path, std::string_view rawText, MakeText&& utf8Text) {
     if (!m_skipUnchanged) {
       if (rawText.empty()) return Outcome::kNotStored;
-      return m_db.PutMessage(path, utf8Text()) ? Outcome::kStored : Outcome::kNotStored;
+      return Put(path, rawText, utf8Text, nullptr) ? Outcome::kStored : Outcome::kNotStored;
     }
     const std::string stamp = Stamp(rawText);
     if (m_db.StoredSourceStamp(path) == stamp) return Outcome::kUnchanged;
-    const char* text = rawText.empty() ? nullptr : utf8Text();
-    if (text && m_db.PutMessage(path, text, stamp.c_str())) return Outcome::kStored;
+    if (!rawText.empty() && Put(path, rawText, utf8Text, stamp.c_str())) return Outcome::kStored;
     m_db.RemoveMessage(path);
     return Outcome::kRemoved;
   }
 
-  // The stamp of a document made from rawText: "<format>:<MD5 of rawText>".
+  // The stamp of a document made from rawText: the name of the document format ("plain1" undecoded, "mime1"
+  // decoded: a new name for every change of what a document holds for the same text), ':' and the MD5 of rawText
+  // in hexadecimal.
   std::string Stamp(std::string_view rawText) const;
 
  private:
+  template <class MakeText>
+  bool Put(const char* path, std::string_view rawText, MakeText& utf8Text, const char* stamp) {
+    if (m_format == DocumentFormat::kDecoded) return m_db.PutDecodedMessage(path, rawText, stamp);
+    const char* text = utf8Text();
+    return text && m_db.PutMessage(path, text, stamp);
+  }
+
   CEstraierDb& m_db;
   bool m_skipUnchanged;
-  std::string m_format;
+  DocumentFormat m_format;
 };

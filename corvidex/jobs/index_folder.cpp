@@ -45,7 +45,7 @@ void CCorvidex::IndexFolderProc(char* path) {
   if (count != 0) {
     dialog.SetCaption(path);
     CodePageConverter textConverter;  // one growing buffer for all texts of the folder
-    CMessageIndexer indexer(*m_db, m_skipUnchanged, kPlainDocumentFormat);
+    CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
     char utf8Path[kUtf8PathSize];
     unsigned counter = 0;
     // Each call writes the next message path over the path buffer.
@@ -54,6 +54,9 @@ void CCorvidex::IndexFolderProc(char* path) {
       if (const char* text = MessageText(path)) {
         // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
         if (ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+          // A decoded document is read from the client's bytes unconverted (8bit parts of other charsets are in
+          // them byte for byte, and a conversion from code page 932 would spoil them); only an undecoded one asks
+          // for the text in UTF-8.
           indexer.Index(utf8Path, std::string_view(text),
                         [&] { return textConverter.Convert(text, kClientCodePage, kUtf8CodePage); });
         }

@@ -7,7 +7,3 @@ constexpr int kUtf8PathSize = 520;
 constexpr int kMessagePathSize = 531;
 // Within a folder a job gives the thread back to the dialog after every this many messages or documents.
 constexpr unsigned kItemsPerYield = 100;
-// The way the index job makes a document from a message (the plain parser, headers and the body as it stands),
-// recorded with each document when re-indexing skips unchanged messages. A change of what a document holds for the
-// same text needs a new name here, so that every message is put again once.
-constexpr const char* kPlainDocumentFormat = "plain1";

@@ -38,9 +38,29 @@ bool CDiagnosticLog::Open(const std::string& path) {
   return true;
 }
 
-bool StartDiagnosticLog(const char* path) {
+void CDiagnosticLog::WriteLine(std::string_view line) {
+  if (!m_stream.is_open()) return;
+  // Text mode turns the line feed into the platform's line end.
+  m_stream.write(line.data(), static_cast<std::streamsize>(line.size()));
+  m_stream.put('\n');
+  m_stream.flush();
+}
+
+namespace {
+// The plug-in's one log; empty until started.
+std::unique_ptr<CDiagnosticLog>& PluginLog() {
   static std::unique_ptr<CDiagnosticLog> log;
+  return log;
+}
+}  // namespace
+
+bool StartDiagnosticLog(const char* path) {
+  std::unique_ptr<CDiagnosticLog>& log = PluginLog();
   if (!kLogEnabled || log) return true;
   log = std::make_unique<CDiagnosticLog>();
   return log->Open(path ? path : "");
+}
+
+void LogDiagnostic(std::string_view line) {
+  if (const std::unique_ptr<CDiagnosticLog>& log = PluginLog()) log->WriteLine(line);
 }

@@ -1,8 +1,10 @@
-// The plug-in's diagnostic log: a file held open for appending. Nothing is written to it.
+// The plug-in's diagnostic log: a file held open for appending, one line for each thing a maintainer may want to
+// know (a setting that was not taken, what the message reader noticed), in UTF-8 or as the configuration wrote it.
 #pragma once
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 class CDiagnosticLog {
  public:
@@ -17,6 +19,9 @@ class CDiagnosticLog {
   bool Open(const std::string& path);
 
   bool IsOpen() const { return m_stream.is_open(); }
+  // Appends line and a line end (CR LF on Windows), written through at once so that the line survives a crash of
+  // the client. Nothing while the stream is closed.
+  void WriteLine(std::string_view line);
   const std::string& Path() const { return m_path; }
 
  private:
@@ -27,3 +32,6 @@ class CDiagnosticLog {
 // Starts the plug-in's one log with path, once: later calls return true and change nothing. The log lives until
 // the plug-in library is unloaded. Returns false only for an empty path (the log then stays without a file).
 bool StartDiagnosticLog(const char* path);
+
+// Writes line to the plug-in's log; nothing when the log was not started or has no file.
+void LogDiagnostic(std::string_view line);

@@ -135,6 +135,17 @@ class Reindex(unittest.TestCase):
         raw = (store.folder_dir("taro/受信箱") / "0002.eml").read_bytes()
         self.assertEqual(changed["cvdx-source"], "plain1:" + hashlib.md5(raw).hexdigest())
 
+        # Decoding shapes documents too: under decode=mime every message is made again, once.
+        (folder / "Corvidex.conf").write_text("index=\nreindex=changed\ndecode=mime\n")
+        cw.run(store, folder, index_all)
+        decoded = cw.dump(folder / "cascket")
+        self.assertEqual(set(decoded.by_uri), set(second.by_uri))
+        for u, document in decoded.by_uri.items():
+            self.assertNotEqual(document["@id"], second.by_uri[u]["@id"], u)
+            self.assertTrue(document["cvdx-source"].startswith("mime1:"), u)
+        cw.run(store, folder, index_all)
+        self.assertEqual(cw.dump(folder / "cascket").by_uri, decoded.by_uri)
+
     def test_without_the_setting_every_message_is_put_again_as_before(self):
         store = standin.Store.temporary(self)
         store.add_message("taro/受信箱", "0001.eml", "Subject: 便り\r\n\r\n本文\r\n")

@@ -29,6 +29,16 @@ def files(root):
     return result
 
 
+# Messages as mail programs send them, each known by what its text holds.
+MIME_KINDS = {
+    "an ISO-2022-JP body": ["charset=ISO-2022-JP", "\r\n\r\n\x1b$B"],
+    "UTF-8 in base64": ["charset=UTF-8", "Content-Transfer-Encoding: base64"],
+    "UTF-8 in quoted-printable": ["charset=UTF-8", "Content-Transfer-Encoding: quoted-printable"],
+    "multipart with an attachment whose name is an encoded word":
+        ["Content-Type: multipart/mixed; boundary=", 'filename="=?ISO-2022-JP?B?'],
+}
+
+
 class SampleStoreTest(unittest.TestCase):
     def test_committed_sample_is_what_the_generator_writes(self):
         self.assertEqual(files(generate(self, "--sample")), files(SAMPLE))
@@ -50,6 +60,8 @@ class SampleStoreTest(unittest.TestCase):
             self.assertTrue(any(f"\r\n{field} " in "\r\n" + text for text in texts.values()), field)
         nested = {os.path.dirname(path) for path in messages if path.count(os.sep) >= 4}
         self.assertTrue(nested, "folders below folders")
+        for what, marks in MIME_KINDS.items():
+            self.assertTrue(any(all(mark in text for mark in marks) for text in texts.values()), what)
 
     def test_generated_corpus(self):
         first = generate(self, "--messages", "400")
@@ -60,6 +72,15 @@ class SampleStoreTest(unittest.TestCase):
         self.assertEqual(sum(counts.values()), 400)
         self.assertGreater(max(counts.values()), 250)
         self.assertTrue(any(folder.count(os.sep) >= 4 for folder in counts), "nested folders")
+
+    def test_generated_corpus_of_mime_messages(self):
+        first = files(generate(self, "--messages", "200", "--mime"))
+        self.assertEqual(first, files(generate(self, "--messages", "200", "--mime")), "same arguments, same store")
+        self.assertEqual(len(first), 200)
+        texts = [data.decode("cp932") for data in first.values()]
+        for what, marks in MIME_KINDS.items():
+            self.assertTrue(any(all(mark in text for mark in marks) for text in texts), what)
+        self.assertTrue(any("Content-Transfer-Encoding: 8bit" in text for text in texts), "8bit code page 932 too")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "console_output.h"
 #include "index/estraier_api.h"
 #include "exit_codes.h"
+#include "hit_display.h"
 #include "hit_format.h"
 #include "index_location.h"
 #include "index_search.h"
@@ -52,10 +53,11 @@ std::string ErrorText(const CEstraierApi& api, int errorCode) {
 }
 
 void PrintHit(int rank, const SearchHit& hit, bool json) {
+  const SearchHit shown = ForDisplay(hit);
   if (json) {
-    Out().WriteUtf8(FormatHitJson(rank, hit));
+    Out().WriteUtf8(FormatHitJson(rank, shown));
   } else {
-    Out().WriteText(FormatHitLine(rank, hit));
+    Out().WriteText(FormatHitLine(rank, shown));
   }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The main job: from the mail client to the index and back to a message on screen.
 
-Runs the mail client stand-in under Wine with Corvidex, Pickwire and the stand-in full-text library on a copy of the
-bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
+Runs the mail client stand-in under Wine with Corvidex (its shipped Corvidex.conf, which decodes messages), Pickwire
+and the stand-in full-text library on a copy of the bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
 corvidex-search, sends the first hit to Pickwire with corvidex-search --open, and prints what happened: the summary
 box, the hits and the message the client now shows. Screenshots of the progress dialog and of the client after the
 selection are written to the output folder.
@@ -59,12 +59,14 @@ def search(folder, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--word", help="the word to search for (default: 経費精算, or 見積書 in a generated store)")
+    parser.add_argument("--word", help="the word to search for (default: 紅葉狩り, which only the decoded "
+                                           "ISO-2022-JP body of one sample message holds, or 見積書 in a generated "
+                                           "store)")
     parser.add_argument("--messages", type=int, help="run on a generated store of this many messages")
     parser.add_argument("--out", default=str(SOURCE / "out" / "demo"), help="folder for the screenshots")
     options = parser.parse_args()
     if not options.word:
-        options.word = "見積書" if options.messages else "経費精算"
+        options.word = "見積書" if options.messages else "紅葉狩り"
     out = pathlib.Path(options.out)
     out.mkdir(parents=True, exist_ok=True)
 

@@ -2,13 +2,20 @@
 """Writes mail stores for the mail client stand-in: DIR/Account/<account>/<folder>/.../NNNN.eml, each file one
 message in code page 932 with CR-LF line ends. The output depends on the arguments only.
 
-    make_store.py --sample --out samples/store        the bundled sample store (about 40 messages)
+    make_store.py --sample --out samples/store        the bundled sample store (about 45 messages)
     make_store.py --messages 50000 --out /tmp/corpus   a corpus of that many messages for benchmarks
                                                        (nested folders, one of them with more than 250 messages)
+    make_store.py --messages 50000 --mime --out DIR    the same with bodies as mail programs send them: a mix of
+                                                       ISO-2022-JP, base64 and quoted-printable UTF-8, multipart
+                                                       mail with attachments, and 8bit code page 932
+
+The client returns 8bit mail in its code page (932) and 7bit mail as it was sent, so MIME-encoded messages are
+written as they travel: ISO-2022-JP and transfer encodings are plain ASCII.
 """
 import argparse
 import base64
 import datetime
+import quopri
 import os
 import random
 import shutil
@@ -95,6 +102,59 @@ def message_text(number, when, sender, to, subject, body, cc=(), style="jis", ma
     return CRLF.join(lines) + CRLF + CRLF + body.replace("\n", CRLF)
 
 
+def transfer_encoded(body, charset, encoding):
+    """The body in charset with CR-LF line ends, in a 7bit transfer encoding (ASCII text)."""
+    data = body.replace("\n", CRLF).encode({"ISO-2022-JP": "iso2022_jp", "UTF-8": "utf-8"}[charset])
+    if encoding == "base64":
+        encoded = base64.encodebytes(data).decode("ascii")  # lines of 76 characters
+        return encoded.replace("\n", CRLF)
+    if encoding == "quoted-printable":
+        # The encoder keeps CR LF as soft text; encode the body line by line so that each line end stays a hard one.
+        lines = body.split("\n")
+        return CRLF.join(quopri.encodestring(line.encode("utf-8")).decode("ascii").replace("\n", CRLF)
+                         for line in lines)
+    return data.decode("ascii")  # 7bit ISO-2022-JP
+
+
+def mime_message_text(number, when, sender, to, subject, body, kind, mailer=0, attachment=None,
+                      domain="example.jp"):
+    """One message as a mail program sends it, 7bit from end to end: kind "jis" (ISO-2022-JP), "base64" or "qp"
+    (UTF-8 in that transfer encoding), or "multipart" (multipart/mixed: an ISO-2022-JP text part and the attachment
+    (file name, bytes) in base64, its name in an encoded word as Japanese mail programs write it)."""
+    charset = "UTF-8" if kind in ("base64", "qp") else "ISO-2022-JP"
+
+    def person(key):
+        name, mail = PEOPLE[key]
+        return f"{name} <{mail}>" if name.isascii() else f"{mime_words(name, charset)} <{mail}>"
+
+    lines = [
+        f"Message-ID: <{when:%Y%m%d%H%M%S}.{number:05d}@{domain}>",
+        f"Date: {when:%a, %d %b %Y %H:%M:%S} +0900",
+        f"From: {person(sender)}",
+        "To: " + ", ".join(person(key) for key in to),
+        f"Subject: {subject if subject.isascii() else mime_words(subject, charset)}",
+        f"X-Mailer: {MAILERS[mailer % len(MAILERS)]}",
+        "MIME-Version: 1.0",
+    ]
+    encoding = {"jis": "7bit", "base64": "base64", "qp": "quoted-printable", "multipart": "7bit"}[kind]
+    text_part = [f"Content-Type: text/plain; charset={charset}", f"Content-Transfer-Encoding: {encoding}"]
+    if kind != "multipart":
+        return CRLF.join(lines + text_part) + CRLF + CRLF + transfer_encoded(body, charset, encoding)
+    name, data = attachment
+    boundary = f"----=_Part_{number:05d}_{when:%Y%m%d%H%M%S}"
+    encoded_name = mime_words(name, "ISO-2022-JP")
+    lines += [f'Content-Type: multipart/mixed; boundary="{boundary}"']
+    parts = [
+        CRLF.join(text_part) + CRLF + CRLF + transfer_encoded(body, charset, encoding),
+        CRLF.join([f'Content-Type: application/octet-stream; name="{encoded_name}"',
+                   "Content-Transfer-Encoding: base64",
+                   f'Content-Disposition: attachment; filename="{encoded_name}"']) + CRLF + CRLF
+        + base64.encodebytes(data).decode("ascii").replace("\n", CRLF),
+    ]
+    return (CRLF.join(lines) + CRLF + CRLF + "This is a multi-part message in MIME format." + CRLF + CRLF
+            + "".join(f"--{boundary}{CRLF}{part}{CRLF}" for part in parts) + f"--{boundary}--{CRLF}")
+
+
 def write_message(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     data = text.encode("cp932") if isinstance(text, str) else text
@@ -179,6 +239,23 @@ SAMPLE_MESSAGES = [
 ]
 
 
+# Messages of the sample store as mail programs send them, 7bit: (folder, sender, recipients, subject, body, kind,
+# attachment); kind as mime_message_text takes it. Some words are only in their encoded bodies: 紅葉狩り in the
+# ISO-2022-JP one, 天橋立 in base64, 自動判定 in quoted-printable, 定例会議 in the multipart one.
+SAMPLE_MIME_MESSAGES = [
+    ("taro/仕事", "kenji", ["taro"], "社員旅行のご案内",
+     "山田さん\n\n今年の社員旅行は十一月に日光へ行きます。\n紅葉狩りと温泉を予定しています。\n参加できるかどうかを今月中にお知らせください。\n\n"
+     "総務部　田中\n", "jis", None),
+    ("hanako/受信箱", "yuki", ["hanako"], "旅行の写真",
+     "花子さん\n\n天橋立で撮った写真をアルバムにまとめました。\n共有フォルダに置いてあります。\n\n由紀\n", "base64", None),
+    ("hanako/Mailing Lists", "list", ["hanako"], "[estraier-users 1205] 文字コードの自動判定",
+     "ISO-2022-JP と Shift_JIS と EUC-JP は自動判定できます。\n判定を誤る短い文書では、文字コードを明示してください。\n", "qp", None),
+    ("taro/仕事/プロジェクト", "kenji", ["taro"], "【プロジェクト】議事録の送付",
+     "山田さん\n\n本日の定例会議の議事録を添付します。\n次回は木曜日の午前十時からです。\n\n田中\n", "multipart",
+     ("定例会議の議事録.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n")),
+]
+
+
 def write_sample(out):
     start = datetime.datetime(2009, 8, 1, 9, 0, 0)
     counters = {}
@@ -187,6 +264,12 @@ def write_sample(out):
         when = start + datetime.timedelta(hours=7 * number, minutes=13 * number)
         text = message_text(number, when, sender, to, subject, body, cc, style, mailer=number,
                             headers_only=not body)
+        write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:04d}.eml"), text)
+    for number, (folder, sender, to, subject, body, kind, attachment) in enumerate(SAMPLE_MIME_MESSAGES,
+                                                                                  len(SAMPLE_MESSAGES) + 1):
+        counters[folder] = counters.get(folder, 0) + 1
+        when = start + datetime.timedelta(hours=7 * number, minutes=13 * number)
+        text = mime_message_text(number, when, sender, to, subject, body, kind, mailer=number, attachment=attachment)
         write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:04d}.eml"), text)
     # An empty file, and a folder without messages.
     write_message(os.path.join(out, "Account", "taro", "受信箱", f"{counters['taro/受信箱'] + 1:04d}.eml"), b"")
@@ -211,8 +294,29 @@ def corpus_body(rng, japanese):
     return "\n\n".join(paragraphs) + "\n"
 
 
-def write_corpus(out, count, seed):
+# The share of each kind of message in a --mime corpus; the rest are 8bit code page 932 as without --mime.
+MIME_MIX = [("jis", 0.40), ("base64", 0.12), ("qp", 0.08), ("multipart", 0.10)]
+
+
+def mime_kind(rng, body):
+    """The kind of a --mime corpus message, or None for 8bit; a body that ISO-2022-JP cannot carry (vendor
+    characters such as ①) goes as UTF-8 in base64, as mail programs send it."""
+    draw = rng.random()
+    for kind, share in MIME_MIX:
+        if draw < share:
+            if kind in ("jis", "multipart"):
+                try:
+                    body.encode("iso2022_jp")
+                except UnicodeEncodeError:
+                    return "base64"
+            return kind
+        draw -= share
+    return None
+
+
+def write_corpus(out, count, seed, mime=False):
     rng = random.Random(seed)
+    mime_rng = random.Random(seed + 1)  # its own draws, so that the messages are those of the corpus without --mime
     # The first folder holds a third of the messages, and never fewer than 260 when there are that many.
     big = min(count, max(count // 3, 260))
     folders = [CORPUS_FOLDERS[0]] * big + [CORPUS_FOLDERS[1 + i % (len(CORPUS_FOLDERS) - 1)]
@@ -228,8 +332,16 @@ def write_corpus(out, count, seed):
         subject_sentences = JAPANESE_SENTENCES if japanese else ENGLISH_SENTENCES
         subject = rng.choice(subject_sentences).rstrip("。.")[:30] + f" ({number})"
         when = start + datetime.timedelta(minutes=17 * number + rng.randint(0, 16))
-        text = message_text(number, when, sender, [recipient], subject, corpus_body(rng, japanese),
-                            style=rng.choice(styles), mailer=rng.randrange(len(MAILERS)))
+        body = corpus_body(rng, japanese)
+        text = message_text(number, when, sender, [recipient], subject, body, style=rng.choice(styles),
+                            mailer=rng.randrange(len(MAILERS)))
+        kind = mime_kind(mime_rng, body) if mime else None
+        if kind:
+            attachment = None
+            if kind == "multipart":
+                attachment = (f"資料{number}.pdf", mime_rng.randbytes(mime_rng.randint(1024, 24 * 1024)))
+            text = mime_message_text(number, when, sender, [recipient], subject, body, kind,
+                                     mailer=number, attachment=attachment)
         write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:05d}.eml"), text)
     for folder in CORPUS_FOLDERS:  # folders that got no message still exist
         os.makedirs(os.path.join(out, "Account", *folder.split("/")), exist_ok=True)
@@ -242,9 +354,14 @@ def main():
     kind.add_argument("--messages", type=int, metavar="N", help="a generated corpus of N messages")
     parser.add_argument("--out", required=True, help="the store folder to write (replaced when it exists)")
     parser.add_argument("--seed", type=int, default=2009, help="seed of a generated corpus")
+    parser.add_argument("--mime", action="store_true",
+                        help="a generated corpus with messages as mail programs send them (ISO-2022-JP, base64 and "
+                             "quoted-printable UTF-8, multipart with attachments) beside 8bit ones")
     args = parser.parse_args()
     if args.messages is not None and args.messages < 0:
         parser.error("--messages must not be negative")
+    if args.mime and args.sample:
+        parser.error("--mime is for a generated corpus; the sample store has its MIME messages already")
     if os.path.exists(args.out):
         if not os.path.isdir(os.path.join(args.out, "Account")) and os.listdir(args.out):
             parser.error(f"{args.out} exists and is no mail store; not replacing it")
@@ -253,7 +370,7 @@ def main():
     if args.sample:
         write_sample(args.out)
     else:
-        write_corpus(args.out, args.messages, args.seed)
+        write_corpus(args.out, args.messages, args.seed, args.mime)
     return 0
 
 

@@ -1,4 +1,5 @@
-// The diagnostic log: created empty when missing, existing text kept, nothing written, failures silent.
+// The diagnostic log: created empty when missing, existing text kept, lines appended and written through, failures
+// silent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,10 +55,26 @@ TEST_F(DiagnosticLog, AnUnopenablePathIsNotAFailure) {
   EXPECT_FALSE(unnamed.Open(""));
 }
 
+TEST_F(DiagnosticLog, AppendsLinesWrittenThroughAtOnce) {
+  const fs::path path = dir / "Corvidex.log";
+  std::ofstream(path, std::ios::binary) << "earlier text\n";
+  CDiagnosticLog log;
+  ASSERT_TRUE(log.Open(path.string()));
+  log.WriteLine("Inbox\\0001.eml: charset x-unknown read as US-ASCII");
+  log.WriteLine("\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1");  // UTF-8 bytes pass unchanged
+  // Read while the log is still open: nothing waits in a buffer.
+  EXPECT_EQ(Contents(path),
+            "earlier text\nInbox\\0001.eml: charset x-unknown read as US-ASCII\n"
+            "\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1\n");
+  CDiagnosticLog closed;
+  closed.WriteLine("nowhere");  // no file: nothing happens
+}
+
 // The plug-in's log starts once: a later start changes nothing.
 TEST_F(DiagnosticLog, StartsOnce) {
   EXPECT_FALSE(StartDiagnosticLog(""));
   EXPECT_TRUE(StartDiagnosticLog((dir / "late.log").string().c_str()));
   EXPECT_FALSE(fs::exists(dir / "late.log"));
+  LogDiagnostic("a line for a log without a file");  // dropped without harm
 }
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "index/estraier_db.h"
 #include "index/md5.h"
 #include "index/message_indexer.h"
+#include "log/diagnostic_log.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -239,9 +242,9 @@ TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) 
   };
   CEstraierDb db;
   ASSERT_TRUE(db.Open(this->index.c_str()));
-  CMessageIndexer everyTime(db, false, "plain1");
-  CMessageIndexer plain(db, true, "plain1");
-  CMessageIndexer decoded(db, true, "mime1");
+  CMessageIndexer everyTime(db, false, DocumentFormat::kRaw);
+  CMessageIndexer plain(db, true, DocumentFormat::kRaw);
+  CMessageIndexer decoded(db, true, DocumentFormat::kDecoded);
 
   // Documents stored before skipping was on carry no stamp: each is put again once.
   EXPECT_EQ(index(everyTime, "Inbox\\old", first), Outcome::kStored);
@@ -255,7 +258,7 @@ TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) 
     const char* path;
     std::string text;
     Outcome outcome;
-    int textsMade;  // texts asked for in this step: none when the message is neither parsed nor put
+    int textsMade;  // UTF-8 texts asked for: none when the message is neither parsed nor put, none when decoded
   };
   const Step steps[] = {
       {"a new message", plain, "Inbox\\a", first, Outcome::kStored, 1},
@@ -263,7 +266,7 @@ TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) 
       {"the same text again", plain, "Inbox\\a", first, Outcome::kUnchanged, 0},
       {"the same text again, already stamped", plain, "Inbox\\old", first, Outcome::kUnchanged, 0},
       {"a changed text", plain, "Inbox\\a", second, Outcome::kStored, 1},
-      {"the same text under another setting", decoded, "Inbox\\b", second, Outcome::kStored, 1},
+      {"the same text under another setting", decoded, "Inbox\\b", second, Outcome::kStored, 0},
       {"then unchanged under that setting", decoded, "Inbox\\b", second, Outcome::kUnchanged, 0},
       {"a text without a body", plain, "Inbox\\b", "Subject: no body", Outcome::kRemoved, 1},
       {"an empty text", plain, "Inbox\\old", "", Outcome::kRemoved, 0},
@@ -285,6 +288,127 @@ TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) 
   const StoredDocument a = reader.Get(reader.IdOf("cvdx:Inbox\\a"));
   EXPECT_EQ(a.attributes.at("@title"), "second");
   EXPECT_EQ(a.attributes.count(kSourceStampAttribute), 0u) << "with skipping off a document is as it always was";
+}
+
+// Messages as the mail client returns them (7bit mail as sent, 8bit text in code page 932), stored with decoding:
+// each with the header attributes it gives (beside "@uri" and "@type"), its hidden texts and its text.
+TEST_F(EstraierDb, StoresDecodedDocuments) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    Attributes headerAttributes;
+    std::string hidden;
+    std::vector<std::string> texts;
+  };
+  const std::string title = "\xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2";  // 会議の議事録
+  const std::string invoice = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8";  // 請求書
+  const std::string estimate = "\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A";  // 見積もり
+  const Case cases[] = {
+      {"ISO-2022-JP: encoded words in the header, JIS in the body",
+       "Date: Sun, 09 Aug 2009 10:00:00 +0900\r\n"
+       "From: =?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <taro@example.jp>\r\n"
+       "Subject: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=\r\n"
+       "Content-Type: text/plain; charset=ISO-2022-JP\r\n"
+       "\r\n"
+       "\x1B$B:rF|$N5D;vO?$G$9!#\x1B(B\r\n",
+       {{"@cdate", "Sun, 09 Aug 2009 10:00:00 +0900"},
+        {"@mdate", "Sun, 09 Aug 2009 10:00:00 +0900"},
+        {"@author", "\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E <taro@example.jp>"},  // 山田太郎
+        {"@title", title},
+        {"@content-type", "text/plain; charset=ISO-2022-JP"}},
+       title,
+       {"\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2"
+        "\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
+      {"UTF-8 in base64",
+       "Subject: =?UTF-8?B?6KuL5rGC5pu4?=\r\n"
+       "Content-Type: text/plain; charset=UTF-8\r\n"
+       "Content-Transfer-Encoding: base64\r\n"
+       "\r\n"
+       "6Iqx5a2Q44GV44KT44G4DQroq4vmsYLmm7jjgpLpgIHjgorjgb7jgZnjgIINCg==\r\n",
+       {{"@title", invoice}, {"@content-type", "text/plain; charset=UTF-8"}},
+       invoice,
+       {"\xE8\x8A\xB1\xE5\xAD\x90\xE3\x81\x95\xE3\x82\x93\xE3\x81\xB8 "  // 花子さんへ 請求書を送ります。
+        "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8A"
+         "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
+      {"UTF-8 in quoted-printable",
+       "Subject: =?UTF-8?Q?=E8=A6=8B=E7=A9=8D=E3=82=82=E3=82=8A?=\r\n"
+       "Content-Type: text/plain; charset=UTF-8\r\n"
+       "Content-Transfer-Encoding: quoted-printable\r\n"
+       "\r\n"
+       "=E8=A6=8B=E7=A9=8D=E3=82=82=E3=82=8A=E3=81=AE=E4=BB=B6=E3=81=A7=E3=81=99=E3=\r\n"
+       "=80=82\r\n",
+       {{"@title", estimate}, {"@content-type", "text/plain; charset=UTF-8"}},
+       estimate,
+       {"\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A"
+        "\xE3\x81\xAE\xE4\xBB\xB6\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"}},
+      {"multipart: the text part is the text, the attachment's encoded file name a hidden text",
+       "Subject: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=\r\n"
+       "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+       "\r\n"
+       "This is a multi-part message in MIME format.\r\n"
+       "--b1\r\n"
+       "Content-Type: text/plain; charset=Shift_JIS\r\n"
+       "Content-Transfer-Encoding: 8bit\r\n"
+       "\r\n"
+       "\x93Y\x95t\x82\xB5\x82\xDC\x82\xB7\x81\x42\r\n"  // 添付します。 in code page 932
+       "--b1\r\n"
+       "Content-Type: application/pdf; name=\"=?ISO-2022-JP?B?GyRCNUQ7dk8/GyhCLnBkZg==?=\"\r\n"
+       "Content-Disposition: attachment; filename=\"=?ISO-2022-JP?B?GyRCNUQ7dk8/GyhCLnBkZg==?=\"\r\n"
+       "Content-Transfer-Encoding: base64\r\n"
+       "\r\n"
+       "JVBERi0xLjQKJcfsj6IK\r\n"
+       "--b1--\r\n",
+       {{"@title", title}, {"@content-type", "multipart/mixed; boundary=\"b1\""}},
+       title + " \xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2.pdf",  // 議事録.pdf
+       {"\xE6\xB7\xBB\xE4\xBB\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
+      {"code page 932 as the client gives 8bit mail",
+       "Subject: \x89\xEF\x8B\x63\r\n"  // 会議
+       "Content-Type: text/plain; charset=Shift_JIS\r\n"
+       "\r\n"
+       "\x93Y\x95t\x82\xB5\x82\xDC\x82\xB7\x81\x42\r\n",
+       {{"@title", "\xE4\xBC\x9A\xE8\xAD\xB0"}, {"@content-type", "text/plain; charset=Shift_JIS"}},
+       "\xE4\xBC\x9A\xE8\xAD\xB0",
+       {"\xE6\xB7\xBB\xE4\xBB\x98\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1\\" + std::to_string(++n) + ".eml";  // 受信箱
+    {
+      CEstraierDb db;
+      ASSERT_TRUE(db.Open(index.c_str()));
+      EXPECT_TRUE(db.PutDecodedMessage(path.c_str(), c.raw));
+    }
+    Reader reader(index);
+    StoredDocument stored = reader.Get(reader.IdOf("cvdx:" + path));
+    EXPECT_EQ(stored.attributes["@uri"], "cvdx:" + path);
+    EXPECT_EQ(stored.attributes["@type"], "message/rfc822");
+    EXPECT_EQ(stored.attributes["@size"], std::to_string(c.raw.size()));  // as the client gave it
+    for (const char* fixed : {"@uri", "@type", "@size"}) stored.attributes.erase(fixed);
+    EXPECT_EQ(stored.attributes, c.headerAttributes);
+    EXPECT_EQ(stored.hiddenTexts, c.hidden);
+    EXPECT_EQ(stored.texts, c.texts);
+  }
+}
+
+TEST_F(EstraierDb, StoresNoDecodedDocumentWithoutABodyAndLogsWhatTheReaderNoticed) {
+  const fs::path log = fs::path(dir) / "Corvidex.log";
+  ASSERT_TRUE(StartDiagnosticLog(log.string().c_str()));
+  {
+    CEstraierDb db;
+    ASSERT_TRUE(db.Open(index.c_str()));
+    EXPECT_FALSE(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"));
+    EXPECT_FALSE(db.PutDecodedMessage("Inbox\\2", ""));
+    EXPECT_TRUE(db.PutDecodedMessage("Inbox\\3", "Subject: s\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\nx"));
+    EXPECT_EQ(db.GetDocNum(), 1);
+  }
+  Reader reader(index);
+  EXPECT_EQ(reader.IdOf("cvdx:Inbox\\1"), -1);
+  EXPECT_GT(reader.IdOf("cvdx:Inbox\\3"), 0);
+  std::ifstream in(log);
+  const std::string logged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(logged.rfind("Inbox\\3: ", 0), 0u) << logged;  // the unknown charset, after the message's path
+  EXPECT_NE(logged.find("x-no-such"), std::string::npos) << logged;
 }
 
 class RecordingObserver : public IInformerObserver {

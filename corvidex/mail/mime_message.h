@@ -1,0 +1,36 @@
+// Reading a mail message with its MIME structure and encodings decoded, for documents that can be found by the
+// words a person reads rather than by the bytes of a transfer encoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/mail_message.h"
+
+// What a message gives its document once decoded. Every text is UTF-8.
+struct DecodedMessage {
+  // The top-level header fields, named and joined exactly as CMailMessage keeps them, each value decoded as
+  // DecodeHeaderValue does.
+  CMailMessage::HeaderTable headers;
+  // True when an empty line ends the top-level header block (as CMailMessage::Body() is non-null).
+  bool hasBody = false;
+  // The readable text of the message: its text/plain parts (or, where a part has no plain alternative, its
+  // text/html with tags, scripts and styles removed and entities decoded), and the text of embedded messages, in
+  // the order of the message, parts separated by a line feed.
+  std::string text;
+  // Texts that should find the message without being shown as its text: subjects of embedded messages and the file
+  // names of attachments, in the order of the message.
+  std::vector<std::string> hiddenTexts;
+  // Things a maintainer may want to know, for the diagnostic log (an unknown charset, a structure cut short).
+  std::vector<std::string> notes;
+};
+
+// Reads raw, the bytes of a message exactly as the mail client returned them: its "code page 932" text holds 8bit
+// bodies of any charset byte for byte. Never fails: whatever cannot be decoded is kept as far as it could be read.
+DecodedMessage ReadMimeMessage(std::string_view raw);
+
+// A header value (already unfolded) as a person reads it, in UTF-8: RFC 2047 encoded words decoded (adjacent ones
+// joined without the white space between them; malformed ones kept as written), raw ISO-2022-JP escape sequences
+// decoded, every other byte read as code page 932.
+std::string DecodeHeaderValue(std::string_view value);

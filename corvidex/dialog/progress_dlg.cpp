@@ -90,6 +90,7 @@ void CProgressDlg4Fiber::OnTimer(UINT_PTR timerId) {
   // A modal loop of the job itself (its summary box) dispatches our ticks on the job fiber: nothing to hand over.
   if (CurrentFiber() == m_jobFiber) return;
 
+  m_resumedAt = GetTickCount();
   SwitchToFiber(m_jobFiber);  // back here when the job yields or has finished
 
   if (m_finished) {
@@ -141,12 +142,16 @@ void CProgressDlg4Fiber::ShowProgressWhenDue() {
 }
 
 void CProgressDlg4Fiber::ShowProgress() {
+  LARGE_INTEGER start, end, frequency;
+  QueryPerformanceCounter(&start);
   {
     CORVIDEX_TIME_DIALOG;
     if (m_hWnd) m_state.PushTo(*this);
   }
-  // The period counts from the end of the push: its own time is not the job's.
-  m_pacer.Restart(GetTickCount());
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&frequency);
+  m_pacer.Pushed(GetTickCount(),
+                 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
 void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }
@@ -172,6 +177,10 @@ void CProgressDlg4Fiber::YieldToDialog() {
   }
   // The time the dialog had the thread is not the job's: the period starts anew.
   m_pacer.Restart(GetTickCount());
+}
+
+void CProgressDlg4Fiber::YieldWhenDue() {
+  if (GetTickCount() - m_resumedAt >= kYieldPeriodMilliseconds) YieldToDialog();
 }
 
 void CProgressDlg4Fiber::FinishJob() {

@@ -25,9 +25,9 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   int LaunchPurgeJob(bool withSubfolders);
 
   // What the running job shows. The job calls these on its fiber as often as it likes: they keep the state, and
-  // the controls are brought up to date at most once per kPushPeriodMilliseconds of the job's time (each update
-  // of a control repaints it at once, which costs more than storing a message), at every yield and by
-  // ShowProgress.
+  // the controls are brought up to date at most once per kPushPeriodMilliseconds of the job's time, and less
+  // often when updates are slow (each update of a control repaints it at once, which can cost more than storing a
+  // message), at every yield and by ShowProgress.
   void SetCaption(const char* text);
   void SetStatusText(const char* text);     // part 0 of the status bar
   void SetProgressRange(unsigned count);    // 0 to the low 16 bits of count
@@ -37,9 +37,12 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   // Brings the controls up to date now (the end of a folder, a stage of the library that may take long).
   void ShowProgress();
 
-  // Shows the progress, then gives the thread back to the dialog; the job resumes here at the dialog's next timer
-  // tick.
+  // Shows the progress, then gives the thread back to the dialog; the job resumes here once the dialog has handled
+  // what was queued for it (input, painting) and its next timer tick has come.
   void YieldToDialog();
+  // Yields when the job has had the thread for kYieldPeriodMilliseconds since it last resumed: the dialog then
+  // answers the user (the abort button, moving the window) within that time, whatever a message costs.
+  void YieldWhenDue();
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnIdle() override;
@@ -64,18 +67,25 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   void ShowPosition(int position) override;
 
   // A person sees the bar move and the status name the message being worked on; a few dozen updates a second are
-  // all a screen shows.
+  // all a screen shows. Updates take no more than about a fortieth of the job's time.
   static constexpr unsigned kPushPeriodMilliseconds = 40;
+  static constexpr unsigned kPushCostFactor = 40;
+  // Each yield costs at least a timer tick of the dialog's; a few a second keep the dialog answering at once.
+  static constexpr unsigned kYieldPeriodMilliseconds = 400;
 
   HWND m_progressBar = nullptr;
   HWND m_statusBar = nullptr;
   UINT_PTR m_timerId = 257;
-  UINT m_timerPeriod = 100;  // milliseconds
+  // Milliseconds. The job runs from a tick; the tick that resumes it after a yield comes once the dialog's queue
+  // holds no input or painting (a timer message is the last a queue gives), so the shortest period of the system
+  // makes a yield cost no more than what the dialog has to do.
+  UINT m_timerPeriod = USER_TIMER_MINIMUM;
   void* m_jobFiber = nullptr;     // the job's fiber while one is pending; owned by the launch
   void* m_dialogFiber = nullptr;  // the user-interface thread as a fiber; owned by the launch
   bool m_finished = false;        // set by the job fiber when its job has returned
   IFDialogObserver* m_observer = nullptr;
   bool m_running = false;  // a launch is under way; a second command is refused meanwhile
   CProgressState m_state;
-  CPushPacer m_pacer{kPushPeriodMilliseconds};
+  CPushPacer m_pacer{kPushPeriodMilliseconds, kPushCostFactor};
+  DWORD m_resumedAt = 0;  // tick count when the job last got the thread
 };

@@ -61,22 +61,34 @@ class CProgressState {
   bool m_captionShown = false;
 };
 
-// When the job's state is next pushed: when the pace's period of the job's own time has passed since the last
-// push. Times are milliseconds of a clock that wraps (a tick count); differences survive the wrap.
+// When the job's state is next pushed: when a period of the job's own time has passed since the last push. The
+// period is the pace's shortest period, or longer where pushes are slow: costFactor times what the last push took,
+// so that the controls never take more than about 1/costFactor of the job's time. Times are milliseconds of a
+// clock that wraps (a tick count); differences survive the wrap.
 class CPushPacer {
  public:
-  explicit CPushPacer(unsigned periodMilliseconds) : m_period(periodMilliseconds) {}
+  CPushPacer(unsigned periodMilliseconds, unsigned costFactor)
+      : m_shortestPeriod(periodMilliseconds), m_costFactor(costFactor), m_period(periodMilliseconds) {}
 
   bool IsDue(unsigned now) const { return m_due || now - m_last >= m_period; }
-  // The state was pushed (or the job resumed after the dialog had the thread): the period starts anew at now.
+  // The state was pushed at now, which took pushMilliseconds: the next period starts.
+  void Pushed(unsigned now, double pushMilliseconds) {
+    const double byCost = pushMilliseconds * m_costFactor;
+    m_period = byCost > m_shortestPeriod ? static_cast<unsigned>(byCost) : m_shortestPeriod;
+    Restart(now);
+  }
+  // The job resumed after the dialog had the thread: that time was not the job's, the period starts anew at now.
   void Restart(unsigned now) {
     m_last = now;
     m_due = false;
   }
   // The next check finds a push due (a new job shows its first state at once).
   void MakeDue() { m_due = true; }
+  unsigned Period() const { return m_period; }
 
  private:
+  unsigned m_shortestPeriod;
+  unsigned m_costFactor;
   unsigned m_period;
   unsigned m_last = 0;
   bool m_due = true;

@@ -47,7 +47,6 @@ void CCorvidex::IndexFolderProc(char* path) {
     CodePageConverter textConverter;  // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
     char utf8Path[kUtf8PathSize];
-    unsigned counter = 0;
     // Each call writes the next message path over the path buffer.
     for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
@@ -64,12 +63,13 @@ void CCorvidex::IndexFolderProc(char* path) {
       }
       dialog.StepProgress();
       dialog.SetStatusText(path);
-      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
+      dialog.YieldWhenDue();
       if (TakeAbortRequest()) break;
     }
     // The folder's last message and its final count are shown whatever the pace.
     dialog.ShowProgress();
   }
   dialog.SetStatusText("");
-  dialog.YieldToDialog();
+  dialog.ShowProgress();
+  dialog.YieldWhenDue();
 }

@@ -30,6 +30,8 @@ void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorv
 
 void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   const DWORD start = GetTickCount();
+  // An abort clicked after the last job's last yield (while its summary box was up) is not this job's.
+  TakeAbortRequest();
   bool opened = false;
   {
     CORVIDEX_TIME_DATABASE;

@@ -33,10 +33,9 @@ class LibraryMemory {
 
 void CCorvidex::PurgeFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
-  unsigned counter = 0;
   {
     CORVIDEX_TIME_CLIENT;
-    counter = static_cast<unsigned>(g_edmax.EDA_GetMessageCount(0));  // yields count on from here
+    g_edmax.EDA_GetMessageCount(0);
   }
   dialog.SetProgressPos(0);
   dialog.SetCaption(path);
@@ -84,12 +83,13 @@ void CCorvidex::PurgeFolderProc(char* path) {
         }
       }
       dialog.StepProgress();
-      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
+      dialog.YieldWhenDue();
       if (TakeAbortRequest()) break;
     }
     // The folder's last document and its final count are shown whatever the pace.
     dialog.ShowProgress();
   }
   dialog.SetStatusText("");
-  dialog.YieldToDialog();
+  dialog.ShowProgress();
+  dialog.YieldWhenDue();
 }

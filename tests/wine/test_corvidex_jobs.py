@@ -74,8 +74,7 @@ class IndexJob(unittest.TestCase):
 
         # What the dialog showed during the second job: its caption for each folder with messages, in the walk's
         # order; the status naming messages in the walk's order (at the dialog's pace, not each message), among them
-        # the message at each yield and each folder's last; each folder's bar reaching its count; then the
-        # database's flushing and closing stages.
+        # each folder's last; each folder's bar reaching its count; then the database's flushing and closing stages.
         start, end = [i for i, (kind, _) in enumerate(journal.records) if kind == "dialog"][1], \
             [i for i, (kind, _) in enumerate(journal.records) if kind == "msgbox"][1]
         second_job = journal.records[start:end + 1]
@@ -88,10 +87,7 @@ class IndexJob(unittest.TestCase):
         every_message = [store.message_path(f, name) for f in walked for name in store.messages(f)]
         shown = [s for s in statuses[:-2] if s]
         self.assertEqual(shown, sorted(set(shown), key=every_message.index), "each shown once, in the walk's order")
-        big = store.messages("taro/大量")
-        must_show = [store.message_path(f, store.messages(f)[-1]) for f in walked] + \
-            [store.message_path("taro/大量", big[99]), store.message_path("taro/大量", big[199])]
-        self.assertLessEqual(set(must_show), set(shown))
+        self.assertLessEqual({store.message_path(f, store.messages(f)[-1]) for f in walked}, set(shown))
         captions = [i for i, (kind, _) in enumerate(second_job) if kind == "caption"] + [len(second_job)]
         for f, begin, stop in zip(walked, captions, captions[1:]):
             self.assertIn(("progress", ["pos", str(len(store.messages(f)))]), second_job[begin:stop], f)
@@ -193,31 +189,37 @@ class PurgeJob(unittest.TestCase):
 
 
 class Abort(unittest.TestCase):
-    def test_abort_stops_the_current_folder_and_the_walk_goes_on(self):
+    def test_abort_stops_the_folder_being_worked_on_and_the_walk_goes_on(self):
         store = standin.Store.temporary(self)
-        for i in range(1, 261):
+        big_count = 600
+        for i in range(1, big_count + 1):
             store.add_message("taro/大量", f"{i:04}.eml", f"Subject: {i}\r\n\r\n本文 {i}\r\n")
         for i in range(1, 4):
             store.add_message("taro/大量/子", f"{i:04}.eml", f"Subject: 子{i}\r\n\r\n子の本文 {i}\r\n")
         folder = cw.plugin_folder(self, conf="index=\n", extra_dlls=["CancelAtStatus.dll"])
-        # The cancel button is clicked at the first status text the dialog shows, which is at the latest when the
-        # job yields after the 100th message of the big folder; the dialog sees the click at that yield.
+        # The cancel button is clicked at the first status text the dialog shows, within the big folder; the job
+        # yields right after that message (the helper holds the thread as long), and the dialog sees the click.
         journal = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}",
                                          f"command Corvidex.dll {cw.INDEX_FOLDER}"],
                          extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "1"})
         big, child = store.folder_ctxpath("taro/大量"), store.folder_ctxpath("taro/大量/子")
         read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
-        first_job = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, 101)] + \
-            [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
-        # The second job, on the folder the walk ended in, runs to its end: the abort request was used up.
-        second_job = [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
-        self.assertEqual(read, first_job + second_job)
+        big_paths = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, big_count + 1)]
+        child_paths = [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
+        read_big = [path for path in read if path in big_paths]
+        first_job = read[:len(read) - len(child_paths)]
+        # The folder being worked on when the click is seen stops there; the walk goes on, and the folders after it
+        # run to their end. The second job, on the folder the walk ended in, runs whole: the request was used up.
+        self.assertEqual(read_big, big_paths[:len(read_big)])
+        self.assertLess(len(read_big), big_count, "the click is seen within the big folder")
+        self.assertEqual(first_job, read_big + child_paths)
+        self.assertEqual(read[len(first_job):], child_paths)
         self.assertEqual(journal.final_folder, child)
         self.assertIn(["caption", [big]], [[kind, fields] for kind, fields in journal.records if kind == "caption"])
 
         index = cw.dump(folder / "cascket")
         self.assertEqual(set(index.by_uri), {"cvdx:" + path for path in first_job})
-        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [103, 103])
+        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [len(first_job)] * 2)
 
 
 if __name__ == "__main__":

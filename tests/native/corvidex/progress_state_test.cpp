@@ -120,20 +120,32 @@ TEST(ProgressState, PositionFollowsTheControlsRules) {
 }
 
 TEST(PushPacer, DueAtOnceThenOncePerPeriodOfTheJobsTime) {
-  CPushPacer pacer(40);
+  CPushPacer pacer(40, 40);
   EXPECT_TRUE(pacer.IsDue(1000)) << "a new job shows its first state at once";
-  pacer.Restart(1000);
+  pacer.Pushed(1000, 0.2);
   EXPECT_FALSE(pacer.IsDue(1000));
   EXPECT_FALSE(pacer.IsDue(1039));
   EXPECT_TRUE(pacer.IsDue(1040));
-  pacer.Restart(1040);
+  pacer.Restart(1040);  // the job resumed after a yield
+  EXPECT_FALSE(pacer.IsDue(1079));
   pacer.MakeDue();
   EXPECT_TRUE(pacer.IsDue(1041));
 
   // The tick count wraps after 49.7 days; the period survives it.
-  pacer.Restart(0xFFFFFFF0u);
+  pacer.Pushed(0xFFFFFFF0u, 0);
   EXPECT_FALSE(pacer.IsDue(0x10u));
   EXPECT_TRUE(pacer.IsDue(0x18u));
+}
+
+TEST(PushPacer, SlowPushesStretchThePeriodSoThatTheyTakeAFixedShareAtMost) {
+  CPushPacer pacer(40, 40);
+  pacer.Pushed(0, 2.5);  // a push that repainted two controls slowly: 40 times that is 100 ms
+  EXPECT_EQ(pacer.Period(), 100u);
+  EXPECT_FALSE(pacer.IsDue(99));
+  EXPECT_TRUE(pacer.IsDue(100));
+  pacer.Pushed(100, 0.5);  // fast again: back to the shortest period
+  EXPECT_EQ(pacer.Period(), 40u);
+  EXPECT_TRUE(pacer.IsDue(140));
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/document_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/encoded_words_in_utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_open_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_indexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp

@@ -8,8 +8,10 @@
 
 #include "index/document_format.h"
 #include "index/estraier_db.h"
+#include "index/message_indexer.h"
 #include "dialog/dialog_observer.h"
 #include "index/informer_observer.h"
+#include "jobs/job_outcome.h"
 
 class CCorvidex final : public IFDialogObserver, public IInformerObserver {
  public:
@@ -38,7 +40,9 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   void OnInform(const char* message, int stage) override;
 
   // The job drivers: open the database, run the job on the current folder (and the folders below it), flush,
-  // count, close, and show the summary box. A database that cannot be opened ends the job silently.
+  // count, close, and show the summary box. A database that another program holds, or that cannot be opened, ends
+  // the job with a box that says so; a damaged one is repaired first. A database that fails during the job stops it
+  // with a box that reports the failure instead of the summary.
   void IndexFolder(bool withSubfolders);
   void PurgeFolder(bool withSubfolders);
 
@@ -53,6 +57,16 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
 
  private:
   void RunJob(bool withSubfolders, FolderProc proc);
+  // Opens the index for a job, repairing it first when a killed job left it damaged. False, after a box that tells
+  // the user why, when it cannot be had: another program has it open, or it cannot be opened or repaired.
+  bool OpenIndexForJob();
+  // Marks the job failed with the database's error, at the message messagePath (client code page; null when the
+  // failure came after the messages). Only the first failure counts.
+  void RecordDatabaseFailure(const char* messagePath);
+  // Counts what became of one message's put, and records a failure of the database at message path.
+  void CountPut(CMessageIndexer::Outcome outcome, const char* path);
+  // The box that ends a failed job instead of the summary.
+  void ShowJobFailure(bool countStored);
   // True once for each abort request: the request is cleared as it is taken.
   bool TakeAbortRequest();
 
@@ -62,4 +76,5 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   bool m_skipUnchanged = false;
+  JobOutcome m_job;  // what the running job met; reset by every job
 };

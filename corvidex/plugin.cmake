@@ -5,6 +5,8 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/plugin_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corvidex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/job_faults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/job_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_summary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/folder_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/index_folder.cpp

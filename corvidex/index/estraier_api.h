@@ -24,8 +24,20 @@ constexpr int ESTDBREADER = 1 << 0;
 constexpr int ESTDBWRITER = 1 << 1;
 constexpr int ESTDBCREAT = 1 << 2;
 constexpr int ESTDBLARGE = 1 << 21;
+constexpr int ESTDBNOLCK = 1 << 4;  // no locking at all (not for a database that others may open)
+constexpr int ESTDBLCKNB = 1 << 5;  // a lock that another process holds fails the open at once instead of waiting
 constexpr int ESTPDCLEAN = 1 << 0;
 constexpr int ESTODCLEAN = 1 << 0;
+
+// Error codes of est_db_open's and est_db_close's out-parameters and of est_db_error.
+constexpr int kEstErrorNone = 0;
+constexpr int kEstErrorInvalid = 1;   // invalid argument
+constexpr int kEstErrorAccess = 2;    // access forbidden
+constexpr int kEstErrorLock = 3;      // lock failure: another process holds the database
+constexpr int kEstErrorDatabase = 4;  // database problem: damaged, or left open by a writer that was killed
+constexpr int kEstErrorIo = 5;        // I/O problem
+constexpr int kEstErrorNoItem = 6;    // no item found
+constexpr int kEstErrorMisc = 9999;   // miscellaneous
 
 // Callback types taken by some entry points.
 using EstInformerFunc = void(ESTRAIER_CALL*)(const char* message, void* opaque);

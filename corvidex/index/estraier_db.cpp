@@ -53,11 +53,41 @@ CEstraierDb::~CEstraierDb() {
 
 bool CEstraierDb::Open(const char* path) {
   if (m_db) return true;
+  m_errorCode = kEstErrorInvalid;
   if (!m_loaded || !path) return false;
-  m_db = m_table->est_db_open(path, ESTDBWRITER | ESTDBCREAT | ESTDBLARGE, &m_errorCode);
-  if (!m_db) m_db = m_table->est_db_open(path, ESTDBWRITER, &m_errorCode);
+  // The job runs on the client's user-interface thread: waiting for another program's lock would freeze the client.
+  m_db = m_table->est_db_open(path, ESTDBWRITER | ESTDBCREAT | ESTDBLARGE | ESTDBLCKNB, &m_errorCode);
+  if (!m_db && m_errorCode != kEstErrorLock && m_errorCode != kEstErrorDatabase) {
+    m_db = m_table->est_db_open(path, ESTDBWRITER | ESTDBLCKNB, &m_errorCode);
+  }
+  if (m_db) {
+    m_errorCode = kEstErrorNone;
+  } else if (m_errorCode == kEstErrorNone) {
+    m_errorCode = kEstErrorMisc;  // a failed open must not read as success
+  }
   return m_db != nullptr;
 }
+
+bool CEstraierDb::Repair(const char* path) {
+  m_errorCode = kEstErrorInvalid;
+  if (m_db || !m_loaded || !path) return false;
+  const bool repaired = m_table->est_db_repair(path, 0, &m_errorCode) != 0;
+  if (repaired) {
+    m_errorCode = kEstErrorNone;
+  } else if (m_errorCode == kEstErrorNone) {
+    m_errorCode = kEstErrorMisc;
+  }
+  return repaired;
+}
+
+const char* CEstraierDb::ErrorText(int errorCode) const {
+  const char* text = m_loaded ? m_table->est_err_msg(errorCode) : nullptr;
+  return text ? text : "unknown error";
+}
+
+int CEstraierDb::ErrorCode() { return m_db ? m_table->est_db_error(m_db) : kEstErrorNone; }
+
+bool CEstraierDb::IsFatal() { return m_db && m_table->est_db_fatal(m_db) != 0; }
 
 bool CEstraierDb::Close() {
   if (!m_db) return true;
@@ -134,9 +164,7 @@ void CEstraierDb::RemoveDoc(int id) {
   if (m_db) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
 }
 
-void CEstraierDb::Flush() {
-  if (m_db) m_table->est_db_flush(m_db, -1);
-}
+bool CEstraierDb::Flush() { return !m_db || m_table->est_db_flush(m_db, -1) != 0; }
 
 int CEstraierDb::GetDocNum() { return m_db ? m_table->est_db_doc_num(m_db) : 0; }
 

@@ -28,28 +28,50 @@ class CEstraierDb {
   bool IsOpen() const { return m_db != nullptr; }
 
   // Opens the database directory path (system code page) as a creating writer with large-database tuning, and,
-  // if that fails, once more as a plain writer. True when the database is open (also when it already was).
+  // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
+  // waits for a lock that another process holds: it fails at once instead (ESTDBLCKNB). True when the database is
+  // open (also when it already was); on failure LastErrorCode() tells why.
   bool Open(const char* path);
+  // The library's error code of the last Open, Repair or Close; 0 when it succeeded.
+  int LastErrorCode() const { return m_errorCode; }
+  // Repairs the database directory path, which a killed writer left unusable (est_db_repair); only while closed.
+  // True when the library repaired it; on failure LastErrorCode() tells why.
+  bool Repair(const char* path);
   // Closes the database; it is closed afterwards whatever the library reports. True when it was closed already
   // or the library closed it without error.
   bool Close();
+
+  // The library's own text for an error code; never null.
+  const char* ErrorText(int errorCode) const;
+  // The error code of the open database's last failure (est_db_error); 0 while closed.
+  int ErrorCode();
+  // True when the open database has met a fatal error (est_db_fatal): nothing more can be stored in it.
+  bool IsFatal();
 
   // Routes the library's "flushing..." and "closing..." stages to observer (not owned; may be null) and, if the
   // database is open, installs the callback on it. Every Open needs a new call to install it again.
   void SetInformer(IInformerObserver* observer);
 
+  // What became of a message given to PutMessage.
+  enum class PutResult {
+    kStored,   // the library stored its document
+    kSkipped,  // nothing to store: no body, no document from the library, or the database is closed (the
+               // document is built and discarded)
+    kRefused,  // the library refused this document, and the database is sound: the next message may be stored
+    kFailed,   // the database failed (a fatal error, or a put that failed with a database or I/O error): nothing
+               // more can be stored
+  };
   // Stores one message as a document: path and text are UTF-8 and NUL-terminated; text is borrowed for the call.
-  // Returns false when the message has no body (no empty line ends its header block) or the library could not
-  // create a document: nothing is stored then. Returns true otherwise; while the database is closed the document
-  // is built and discarded. When stamp is not null the document also gets the attribute kSourceStampAttribute
-  // with that value (what the document was made from, for re-indexing only what changed).
-  bool PutMessage(const char* path, const char* text, const char* stamp = nullptr);
+  // A message without a body (no empty line ends its header block) is skipped. When stamp is not null the document
+  // also gets the attribute kSourceStampAttribute with that value (what the document was made from, for
+  // re-indexing only what changed).
+  PutResult PutMessage(const char* path, const char* text, const char* stamp = nullptr);
   // Stores one message as a decoded document (Corvidex.conf's decode=mime): raw is the message exactly as the mail
   // client returned it, before any code page conversion; path is UTF-8. The attributes are those of PutMessage with
   // the header values decoded, "@size" is the length of raw in bytes; the text is the message's readable text and
   // the hidden texts are the subject's and those the reader found (embedded subjects, file names). What the reader
   // noticed goes to the diagnostic log, after the path. Returns as PutMessage does, and takes stamp as it does.
-  bool PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr);
+  PutResult PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr);
   // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
   // when there is no such document, it has no stamp, or the database is closed.
   std::string StoredSourceStamp(const char* path);
@@ -68,8 +90,8 @@ class CEstraierDb {
   void FreeMemory(void* memory);
   // Removes document id; unknown ids are ignored.
   void RemoveDoc(int id);
-  // Writes all cached index words out.
-  void Flush();
+  // Writes all cached index words out. True when the library did (and while closed).
+  bool Flush();
   int GetDocNum();
   int GetWordNum();
 
@@ -78,11 +100,13 @@ class CEstraierDb {
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
+  // Puts a finished document (kSkipped while closed) and tells a refused document from a failed database.
+  PutResult PutDocument(ESTDOC* document);
 
   IInformerObserver* m_informer = nullptr;
   CEstraierApi m_api;
   bool m_loaded = false;
   CEstraierApi* m_table = &m_api;
-  int m_errorCode = 0;  // out-parameter storage of open and close; nothing reads it
+  int m_errorCode = 0;  // out-parameter storage of open, repair and close
   ESTDB* m_db = nullptr;
 };

@@ -8,16 +8,16 @@
 #include "log/diagnostic_log.h"
 #include "mail/mime_message.h"
 
-bool CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw, const char* stamp) {
-  if (!m_loaded) return false;
+CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw, const char* stamp) {
+  if (!m_loaded) return PutResult::kSkipped;
   if (!path) path = "";
   const DecodedMessage message = ReadMimeMessage(raw);
   for (const std::string& note : message.notes) LogDiagnostic(std::string(path) + ": " + note);
-  if (!message.hasBody) return false;
+  if (!message.hasBody) return PutResult::kSkipped;
 
   CORVIDEX_TIME_LIBRARY;  // reading the message was the plug-in's own; making and storing the document is the library's
   CEstDocument document(*m_table, m_table->est_doc_new());
-  if (!document.Get()) return false;
+  if (!document.Get()) return PutResult::kSkipped;
   AddMessageAttributes(*m_table, document.Get(), path, raw.size());
   AddHeaderAttributes(*m_table, document.Get(), message.headers);
   if (stamp) m_table->est_doc_add_attr(document.Get(), kSourceStampAttribute, stamp);
@@ -25,6 +25,5 @@ bool CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw, cons
   for (const std::string& hidden : message.hiddenTexts) {
     m_table->est_doc_add_hidden_text(document.Get(), hidden.c_str());
   }
-  if (m_db) m_table->est_db_put_doc(m_db, document.Get(), ESTPDCLEAN);
-  return true;
+  return PutDocument(document.Get());
 }

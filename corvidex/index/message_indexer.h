@@ -16,7 +16,14 @@
 // stale.
 class CMessageIndexer {
  public:
-  enum class Outcome { kStored, kUnchanged, kRemoved, kNotStored };
+  enum class Outcome {
+    kStored,     // its document was put
+    kUnchanged,  // its document was made from the same text in the same way: nothing was done
+    kRemoved,    // it makes no document any more (no body, an empty text): an old one was removed
+    kSkipped,    // it makes no document (skipping off: nothing was done)
+    kRefused,    // the library refused its document (an old one was removed when skipping)
+    kFailed,     // the database failed: nothing more can be stored
+  };
 
   CMessageIndexer(CEstraierDb& db, bool skipUnchanged, DocumentFormat format)
       : m_db(db), m_skipUnchanged(skipUnchanged), m_format(format) {}
@@ -26,15 +33,18 @@ class CMessageIndexer {
   // when it cannot be had); asked for only when such a document is made.
   template <class MakeText>
   Outcome Index(const char* path, std::string_view rawText, MakeText&& utf8Text) {
+    using PutResult = CEstraierDb::PutResult;
     if (!m_skipUnchanged) {
-      if (rawText.empty()) return Outcome::kNotStored;
-      return Put(path, rawText, utf8Text, nullptr) ? Outcome::kStored : Outcome::kNotStored;
+      if (rawText.empty()) return Outcome::kSkipped;
+      return FromPut(Put(path, rawText, utf8Text, nullptr));
     }
     const std::string stamp = Stamp(rawText);
     if (m_db.StoredSourceStamp(path) == stamp) return Outcome::kUnchanged;
-    if (!rawText.empty() && Put(path, rawText, utf8Text, stamp.c_str())) return Outcome::kStored;
+    const PutResult put = rawText.empty() ? PutResult::kSkipped : Put(path, rawText, utf8Text, stamp.c_str());
+    if (put == PutResult::kStored || put == PutResult::kFailed) return FromPut(put);
+    // The message makes no document now: none made from an older text may stay.
     m_db.RemoveMessage(path);
-    return Outcome::kRemoved;
+    return put == PutResult::kRefused ? Outcome::kRefused : Outcome::kRemoved;
   }
 
   // The stamp of a document made from rawText: the name of the document format ("plain1" undecoded, "mime1"
@@ -44,11 +54,12 @@ class CMessageIndexer {
 
  private:
   template <class MakeText>
-  bool Put(const char* path, std::string_view rawText, MakeText& utf8Text, const char* stamp) {
+  CEstraierDb::PutResult Put(const char* path, std::string_view rawText, MakeText& utf8Text, const char* stamp) {
     if (m_format == DocumentFormat::kDecoded) return m_db.PutDecodedMessage(path, rawText, stamp);
     const char* text = utf8Text();
-    return text && m_db.PutMessage(path, text, stamp);
+    return text ? m_db.PutMessage(path, text, stamp) : CEstraierDb::PutResult::kSkipped;
   }
+  static Outcome FromPut(CEstraierDb::PutResult put);
 
   CEstraierDb& m_db;
   bool m_skipUnchanged;

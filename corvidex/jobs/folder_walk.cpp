@@ -32,7 +32,7 @@ void SelectedFolderPath(char* ctxPath) {
 void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc) {
   g_edmax.EDA_GetMessageCount(0);
   if (*ctxPath) (this->*proc)(ctxPath);  // the root of all accounts has no folder of its own
-  if (!withSubfolders) return;
+  if (!withSubfolders || m_job.failed) return;
 
   const HTREEITEM current = NextItem(m_folderTree, nullptr, TVGN_CARET);
   if (!current) return;
@@ -49,6 +49,7 @@ void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc)
       if (TreeMessage(m_folderTree, TVM_SELECTITEM, TVGN_CARET, item)) {
         SelectedFolderPath(ctxPath);
         if (*ctxPath) (this->*proc)(ctxPath);
+        if (m_job.failed) return;  // the database failed: the walk ends at the folder where it did
         TreeMessage(m_folderTree, TVM_EXPAND, TVE_EXPAND, item);
         ancestors.push_back(item);
         item = NextItem(m_folderTree, item, TVGN_CHILD);

@@ -35,6 +35,17 @@ void ReleaseMessageText() {
 
 }  // namespace
 
+void CCorvidex::CountPut(CMessageIndexer::Outcome outcome, const char* path) {
+  switch (outcome) {
+    case CMessageIndexer::Outcome::kStored: ++m_job.stored; break;
+    case CMessageIndexer::Outcome::kRefused: ++m_job.refused; break;
+    case CMessageIndexer::Outcome::kFailed: RecordDatabaseFailure(path); break;
+    case CMessageIndexer::Outcome::kUnchanged:
+    case CMessageIndexer::Outcome::kRemoved:
+    case CMessageIndexer::Outcome::kSkipped: break;
+  }
+}
+
 void CCorvidex::IndexFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
   const int count = MessageCount();
@@ -56,11 +67,13 @@ void CCorvidex::IndexFolderProc(char* path) {
           // A decoded document is read from the client's bytes unconverted (8bit parts of other charsets are in
           // them byte for byte, and a conversion from code page 932 would spoil them); only an undecoded one asks
           // for the text in UTF-8.
-          indexer.Index(utf8Path, std::string_view(text),
-                        [&] { return textConverter.Convert(text, kClientCodePage, kUtf8CodePage); });
+          CountPut(indexer.Index(utf8Path, std::string_view(text),
+                                 [&] { return textConverter.Convert(text, kClientCodePage, kUtf8CodePage); }),
+                   path);
         }
         ReleaseMessageText();
       }
+      if (m_job.failed) break;  // every later put would fail too
       dialog.StepProgress();
       dialog.SetStatusText(path);
       dialog.YieldWhenDue();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "corvidex.h"
+#include "jobs/job_messages.h"
 #include "jobs/job_stats.h"
 #include "jobs/job_summary.h"
 #include "plugin_module.h"
@@ -30,14 +31,15 @@ void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorv
 
 void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   const DWORD start = GetTickCount();
+  m_job = JobOutcome{};
   // An abort clicked after the last job's last yield (while its summary box was up) is not this job's.
   TakeAbortRequest();
   bool opened = false;
   {
     CORVIDEX_TIME_DATABASE;
-    opened = m_db->Open(m_indexPath.c_str());
+    opened = OpenIndexForJob();
   }
-  if (!opened) return;  // nothing to work on: the dialog just closes
+  if (!opened) return;  // the user has been told why; there is nothing to sum up
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
 
@@ -49,17 +51,24 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   path[sizeof path - 1] = '\0';
   CreateIndex(path, withSubfolders, proc);
 
-  int documentCount, wordCount;
+  int documentCount = 0, wordCount = 0;
   {
     CORVIDEX_TIME_DATABASE;
-    m_db->Flush();
-    documentCount = m_db->GetDocNum();
-    wordCount = m_db->GetWordNum();
-    m_db->Close();
+    if (!m_job.failed) {
+      if (!m_db->Flush() || m_db->IsFatal()) RecordDatabaseFailure(nullptr);
+      documentCount = m_db->GetDocNum();
+      wordCount = m_db->GetWordNum();
+    }
+    if (!m_db->Close()) RecordDatabaseFailure(nullptr);
+  }
+  // A job whose database failed never ends with a summary that looks like success.
+  if (m_job.failed) {
+    ShowJobFailure(proc == &CCorvidex::IndexFolderProc);
+    return;
   }
   const DWORD elapsed = GetTickCount() - start;  // unsigned arithmetic survives the tick count's wrap
 
-  std::string summary = FormatJobSummary(elapsed, documentCount, wordCount);
+  std::string summary = FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job);
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
   char figures[200];

@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "c_memory.h"
@@ -32,12 +33,32 @@ bool RefuseReader(ESTDB* db) {
   return true;
 }
 
+// A handle that met a fatal error refuses to write anything more; its error code stays that of the failure.
+bool RefuseFatal(ESTDB* db) { return db->fatal; }
+
+void Fail(ESTDB* db, int ecode) {
+  db->ecode = ecode;
+  db->fatal = true;
+}
+
+// The faults that tests ask for (README): ESTRAIER_STANDIN_FAIL_AFTER_PUTS=N lets N puts of each writer's handle
+// succeed and fails every later one as a full disk would; ESTRAIER_STANDIN_REFUSE_URI=text refuses the put of a
+// document whose URI holds text as an invalid document.
+void ReadFaultsFromEnvironment(ESTDB* db) {
+  if (const char* after = std::getenv("ESTRAIER_STANDIN_FAIL_AFTER_PUTS"); after && *after) {
+    char* end = nullptr;
+    const long count = std::strtol(after, &end, 10);
+    if (*end == '\0' && count >= 0) db->putsBeforeFailure = count;
+  }
+  if (const char* refused = std::getenv("ESTRAIER_STANDIN_REFUSE_URI")) db->refusedUriPart = refused;
+}
+
 bool Flush(ESTDB* db, int max) {
   Inform(db, "flushing index words");
   db->store->FlushWords(max);
   Inform(db, "cleaning dispensable keys");
   if (!db->store->Commit()) {
-    db->ecode = kErrorIo;
+    Fail(db, kErrorIo);
     return false;
   }
   return true;
@@ -65,13 +86,18 @@ ESTDB* est_db_open(const char* name, int omode, int* ecp) {
   int ecode = kErrorInvalid;
   ESTDB* db = nullptr;
   if (name) {
-    const bool writer = (omode & ESTDBWRITER) != 0;
-    auto store = DocumentStore::Open(name, writer, writer && (omode & ESTDBCREAT), ecode);
+    OpenMode mode;
+    mode.writer = (omode & ESTDBWRITER) != 0;
+    mode.create = (omode & ESTDBCREAT) != 0;
+    mode.noWait = (omode & ESTDBLCKNB) != 0;
+    mode.noLock = (omode & ESTDBNOLCK) != 0;
+    auto store = DocumentStore::Open(name, mode, ecode);
     if (store) {
       db = new (std::nothrow) ESTDB;
       if (db) {
         db->name = name;
         db->store = std::move(store);
+        if (mode.writer) ReadFaultsFromEnvironment(db);
       } else {
         ecode = kErrorMisc;
       }
@@ -86,48 +112,66 @@ int est_db_close(ESTDB* db, int* ecp) {
     if (ecp) *ecp = kErrorInvalid;
     return 0;
   }
-  bool ok = true;
+  bool ok = !db->fatal;
   DocumentStore& store = *db->store;
-  if (store.writer()) {
+  if (ok && store.writer()) {
     if (store.pendingWordCount() > 0 || store.pendingSize() > 0) ok = Flush(db, -1);
   }
   Inform(db, "closing");
   if (ok && store.CompactionWorthwhile()) ok = store.Compact();
-  if (ecp) *ecp = ok ? kErrorNone : kErrorIo;
-  delete db;  // the handle is released whatever happened
+  // A writer that failed leaves its mark: the database stays unusable until est_db_repair, as after a kill.
+  if (ok && !store.MarkClosed()) ok = false;
+  if (ecp) *ecp = ok ? kErrorNone : (db->fatal ? db->ecode : kErrorIo);
+  delete db;  // the handle and its lock are released whatever happened
   return ok;
 }
 
 int est_db_error(ESTDB* db) { return db ? db->ecode : kErrorInvalid; }
 
-int est_db_fatal(ESTDB*) { return 0; }
+int est_db_fatal(ESTDB* db) { return db && db->fatal; }
+
+int est_db_repair(const char* name, int, int* ecp) {
+  int ecode = kErrorInvalid;
+  const bool ok = name && DocumentStore::Repair(name, ecode);
+  if (ecp) *ecp = ok ? kErrorNone : ecode;
+  return ok;
+}
 
 int est_db_flush(ESTDB* db, int max) {
-  if (!db || RefuseReader(db)) return 0;
+  if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   return Flush(db, max);
 }
 
 int est_db_sync(ESTDB* db) {
-  if (!db || RefuseReader(db)) return 0;
+  if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (db->store->Commit()) return 1;
-  db->ecode = kErrorIo;
+  Fail(db, kErrorIo);
   return 0;
 }
 
 int est_db_optimize(ESTDB* db, int) {
-  if (!db || RefuseReader(db)) return 0;
+  if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (db->store->Compact()) return 1;
-  db->ecode = kErrorIo;
+  Fail(db, kErrorIo);
   return 0;
 }
 
 int est_db_put_doc(ESTDB* db, ESTDOC* doc, int) {
   if (!db) return 0;
-  if (RefuseReader(db)) return 0;
+  if (RefuseReader(db) || RefuseFatal(db)) return 0;
   if (!doc || !doc->attrs.count("@uri")) {
     db->ecode = kErrorInvalid;
     return 0;
   }
+  if (!db->refusedUriPart.empty() && doc->attrs["@uri"].find(db->refusedUriPart) != std::string::npos) {
+    db->ecode = kErrorInvalid;
+    return 0;
+  }
+  if (db->putsBeforeFailure == 0) {
+    Fail(db, kErrorIo);
+    return 0;
+  }
+  if (db->putsBeforeFailure > 0) --db->putsBeforeFailure;
   auto attrs = doc->attrs;
   if (!attrs.count("@digest")) attrs["@digest"] = Md5Hex(CatTexts(*doc));
   const int id = db->store->Put(std::move(attrs), doc->texts.items, doc->hiddenTexts);
@@ -136,7 +180,7 @@ int est_db_put_doc(ESTDB* db, ESTDOC* doc, int) {
 }
 
 int est_db_out_doc(ESTDB* db, int id, int) {
-  if (!db || RefuseReader(db)) return 0;
+  if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (db->store->Remove(id)) return 1;
   db->ecode = kErrorNoItem;
   return 0;

@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kMetaName = "standin.meta";
 constexpr const char* kMetaTemporaryName = "standin.meta.tmp";
 constexpr const char* kLockName = "standin.lock";
+// Present from a writer's open to its successful close.
+constexpr const char* kOpenMarkName = "standin.open";
 constexpr const char* kFormatLine = "estraier-standin-database 1";
 
 bool IsLogName(const std::string& name) {
@@ -28,23 +30,33 @@ unsigned long LogNumber(const std::string& logName) { return std::strtoul(logNam
 
 }  // namespace
 
-std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory, bool writer, bool create,
-                                                   int& ecode) {
+std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory, const OpenMode& mode, int& ecode) {
   ecode = kErrorIo;
   if (directory.empty()) return nullptr;
+  const bool writer = mode.writer;
+  const bool create = writer && mode.create;
   if (!IsDirectory(directory)) {
     // Only a writer that may create makes the directory, and only where its parent exists.
-    if (!(writer && create) || Exists(directory) || !MakeDirectory(directory)) return nullptr;
+    if (!create || Exists(directory) || !MakeDirectory(directory)) return nullptr;
   }
   std::unique_ptr<DocumentStore> store(new DocumentStore(directory, writer));
-  if (writer && !create && !Exists(JoinPath(directory, kMetaName))) return nullptr;  // leaves no lock file behind
-  // One writer at a time: a second one would append to the same log.
-  if (writer && !store->writerLock_.Acquire(JoinPath(directory, kLockName))) {
-    ecode = kErrorLock;
+  if (!create && !Exists(JoinPath(directory, kMetaName))) return nullptr;  // leaves no lock file behind
+  if (!mode.noLock) {
+    const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
+    switch (store->lock_.Acquire(JoinPath(directory, kLockName), kind, !mode.noWait)) {
+      case FileLock::Outcome::kLocked: break;
+      case FileLock::Outcome::kBusy: ecode = kErrorLock; return nullptr;
+      case FileLock::Outcome::kFailed: return nullptr;
+    }
+  }
+  // With the lock held, a writer's mark means that its process ended without closing the database. Without a lock
+  // a live writer cannot be told from a dead one, and the mark is not looked at.
+  if (!mode.noLock && Exists(JoinPath(directory, kOpenMarkName))) {
+    ecode = kErrorDatabase;
     return nullptr;
   }
   if (!Exists(JoinPath(directory, kMetaName))) {
-    if (!(writer && create) || !store->CreateEmpty()) return nullptr;
+    if (!create || !store->CreateEmpty()) return nullptr;
   }
   ecode = kErrorDatabase;
   if (!store->ReadMeta()) return nullptr;
@@ -63,7 +75,13 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   }
   store->writtenLength_ = store->committedLength_;
   if (!store->Load()) return nullptr;
-  if (writer) store->RemoveStaleFiles();
+  if (writer) {
+    store->RemoveStaleFiles();
+    if (!CFile(JoinPath(directory, kOpenMarkName), "wb")) {
+      ecode = kErrorIo;
+      return nullptr;
+    }
+  }
   ecode = kErrorNone;
   return store;
 }
@@ -115,7 +133,7 @@ bool DocumentStore::WriteMeta(const std::string& logName, uint64_t length) {
   return ReplaceFileAtomically(temporary, JoinPath(directory_, kMetaName));
 }
 
-bool DocumentStore::Load() {
+bool DocumentStore::Load(bool repair) {
   if (!SeekTo(log_.get(), 0)) return false;
   std::string header(kRecordHeaderSize, '\0');
   std::string payload;
@@ -124,13 +142,15 @@ bool DocumentStore::Load() {
     RecordHeader record;
     if (committedLength_ - offset < kRecordHeaderSize ||
         std::fread(header.data(), 1, header.size(), log_.get()) != header.size() || !DecodeHeader(header, record) ||
-        record.length > committedLength_ - offset - kRecordHeaderSize)
-      return false;
+        record.length > committedLength_ - offset - kRecordHeaderSize) {
+      return repair && CutLogAt(offset);
+    }
     payload.resize(record.length);
     if (std::fread(payload.data(), 1, payload.size(), log_.get()) != payload.size() ||
         Checksum(payload) != record.checksum ||
-        !Apply(static_cast<uint32_t>(record.kind), record.id, payload, offset))
-      return false;
+        !Apply(static_cast<uint32_t>(record.kind), record.id, payload, offset)) {
+      return repair && CutLogAt(offset);
+    }
     offset += kRecordHeaderSize + record.length;
   }
   return true;
@@ -336,6 +356,52 @@ bool DocumentStore::Compact() {
   deadBytes_ = 0;
   RemoveFile(oldPath);
   return static_cast<bool>(log_);
+}
+
+bool DocumentStore::CutLogAt(uint64_t offset) {
+  committedLength_ = offset;
+  return true;
+}
+
+bool DocumentStore::MarkClosed() {
+  const std::string mark = JoinPath(directory_, kOpenMarkName);
+  return !writer_ || !Exists(mark) || RemoveFile(mark);
+}
+
+bool DocumentStore::Repair(const std::string& directory, int& ecode) {
+  ecode = kErrorIo;
+  if (directory.empty() || !IsDirectory(directory) || !Exists(JoinPath(directory, kMetaName))) return false;
+  DocumentStore store(directory, true);
+  switch (store.lock_.Acquire(JoinPath(directory, kLockName), FileLock::Kind::kExclusive, false)) {
+    case FileLock::Outcome::kLocked: break;
+    case FileLock::Outcome::kBusy: ecode = kErrorLock; return false;
+    case FileLock::Outcome::kFailed: return false;
+  }
+  ecode = kErrorDatabase;
+  if (!store.ReadMeta()) return false;
+  const std::string logPath = JoinPath(directory, store.logName_);
+  const auto size = FileSize(logPath);
+  if (!size) return false;
+  ecode = kErrorIo;
+  // A log shorter than recorded keeps what it holds; a tail beyond the recorded length never counted.
+  if (*size < store.committedLength_) store.committedLength_ = *size;
+  if (*size > store.committedLength_ && !TruncateFile(logPath, store.committedLength_)) return false;
+  store.log_ = CFile(logPath, "r+b");
+  if (!store.log_) return false;
+  const uint64_t recorded = store.committedLength_;
+  ecode = kErrorDatabase;
+  if (!store.Load(true)) return false;
+  ecode = kErrorIo;
+  if (store.committedLength_ != recorded) {
+    store.log_.Close();
+    if (!TruncateFile(logPath, store.committedLength_) || !store.WriteMeta(store.logName_, store.committedLength_))
+      return false;
+  }
+  store.RemoveStaleFiles();
+  const std::string mark = JoinPath(directory, kOpenMarkName);
+  if (Exists(mark) && !RemoveFile(mark)) return false;
+  ecode = kErrorNone;
+  return true;
 }
 
 }  // namespace estraier_standin

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "file_lock.h"
 #include "platform_files.h"
 
 struct ESTDOC;
@@ -31,12 +32,26 @@ struct StoredDocument {
   uint32_t size = 0;    // of its record, header included
 };
 
+// How a database is opened: as a writer (creating it when create is set) or a reader; and how the lock is taken
+// (readers share it, a writer holds it alone): waiting for it, failing at once when it is held (noWait), or not at
+// all (noLock).
+struct OpenMode {
+  bool writer = false;
+  bool create = false;
+  bool noWait = false;
+  bool noLock = false;
+};
+
 class DocumentStore {
  public:
-  // Opens the database in directory, creating the directory and an empty database when create is set. On failure
-  // returns null and sets ecode (I/O problem for a missing or unusable directory, lock failure when another writer
-  // has the database open, database problem for a damaged database). Readers take no lock.
-  static std::unique_ptr<DocumentStore> Open(const std::string& directory, bool writer, bool create, int& ecode);
+  // Opens the database in directory, creating the directory and an empty database when the mode says so. On
+  // failure returns null and sets ecode: I/O problem for a missing or unusable directory, lock failure when the
+  // lock is held and the mode does not wait, database problem for a damaged database or one whose writer never
+  // closed it (until Repair).
+  static std::unique_ptr<DocumentStore> Open(const std::string& directory, const OpenMode& mode, int& ecode);
+  // Makes a database usable again after its writer died or its log was damaged: keeps what was committed up to the
+  // first damaged record. Takes the writer's lock without waiting. False with ecode on failure.
+  static bool Repair(const std::string& directory, int& ecode);
 
   bool writer() const { return writer_; }
   const std::map<int, StoredDocument>& documents() const { return documents_; }
@@ -58,6 +73,8 @@ class DocumentStore {
   bool Compact();
   // True when removed and replaced documents take up more of the log than the live ones.
   bool CompactionWorthwhile() const;
+  // A writer's last step of a successful close: the database no longer counts as left open.
+  bool MarkClosed();
 
   size_t wordCount() const { return words_.size(); }
   size_t pendingWordCount() const { return pendingWords_.size(); }
@@ -71,7 +88,10 @@ class DocumentStore {
   bool CreateEmpty();
   bool ReadMeta();
   bool WriteMeta(const std::string& logName, uint64_t length);
-  bool Load();
+  // Reads the committed records; with repair, stops at the first damaged one and takes the log as ending there.
+  bool Load(bool repair = false);
+  // Takes the log as ending at offset (a repair's cut).
+  bool CutLogAt(uint64_t offset);
   void RemoveStaleFiles();
   bool ReadRecordBytes(uint64_t offset, uint32_t size, std::string& out) const;
   bool Apply(uint32_t kind, uint32_t id, const std::string& payload, uint64_t offset);
@@ -81,7 +101,7 @@ class DocumentStore {
 
   std::string directory_;
   bool writer_;
-  ExclusiveFileLock writerLock_;  // standin.lock, held by the one writer
+  FileLock lock_;  // standin.lock: shared by readers, held alone by the writer
   std::string logName_;
   uint64_t committedLength_ = 0;  // what the meta file records
   uint64_t writtenLength_ = 0;    // what the log holds, committed or not

@@ -97,10 +97,6 @@ CBLIST* est_db_list_rescc(ESTDB*) { return nullptr; }
 int est_db_pseudo_doc_num(ESTDB*) { return 0; }
 CBLIST* est_db_attr_index_exprs(ESTDB*) { return nullptr; }
 void est_db_interrupt(ESTDB*) {}
-int est_db_repair(const char*, int, int* ecp) {
-  if (ecp) *ecp = kErrorMisc;
-  return 0;
-}
 CBLIST* est_hints_to_words(CBMAP*) { return nullptr; }
 void est_resmap_add(CBMAP*, const char*, int, int) {}
 void est_proc_env_reset(void) {}

@@ -148,4 +148,8 @@ struct BehaviourCase {
   const char* name;  // a GoogleTest-friendly name: letters, digits and underscores
   void (*run)(CaseContext& ctx);
 };
+// Every case of the table, those of LockingCases included.
 const std::vector<BehaviourCase>& BehaviourCases();
+// The cases of locking between processes and of a killed writer (behaviour_locking.cpp); they start a second
+// process, estraier-holder, which must lie beside the test program.
+const std::vector<BehaviourCase>& LockingCases();

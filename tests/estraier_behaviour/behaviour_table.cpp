@@ -483,26 +483,30 @@ void DumpDraftWritesAttributesTextsAndHiddenTexts(CaseContext& ctx) {
 }  // namespace
 
 const std::vector<BehaviourCase>& BehaviourCases() {
-  static const std::vector<BehaviourCase> cases = {
-      {"ExportsEveryEntryPoint", ExportsEveryEntryPoint},
-      {"OpenCreatesTheDatabaseDirectory", OpenCreatesTheDatabaseDirectory},
-      {"OpenFailsWithIoErrorWhenTheParentIsMissing", OpenFailsWithIoErrorWhenTheParentIsMissing},
-      {"PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError", PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError},
-      {"CloseKeepsTheDocumentsForTheNextOpen", CloseKeepsTheDocumentsForTheNextOpen},
-      {"PutRefusesADocumentWithoutUri", PutRefusesADocumentWithoutUri},
-      {"PutOfAStoredUriReplacesTheDocumentUnderAHigherId", PutOfAStoredUriReplacesTheDocumentUnderAHigherId},
-      {"IdsArePositiveAndIncreaseWithEveryPut", IdsArePositiveAndIncreaseWithEveryPut},
-      {"OutDocRemovesADocumentOnce", OutDocRemovesADocumentOnce},
-      {"GetDocAttrReturnsAFreshCopyOrNull", GetDocAttrReturnsAFreshCopyOrNull},
-      {"StoredDocumentsCarryIdAndDigest", StoredDocumentsCarryIdAndDigest},
-      {"WordsAreCountedAfterAFlushDocumentsAtOnce", WordsAreCountedAfterAFlushDocumentsAtOnce},
-      {"InformerReportsStatusFlushingCleaningAndClosing", InformerReportsStatusFlushingCleaningAndClosing},
-      {"IstrbwFindsUrisByPrefixIgnoringCase", IstrbwFindsUrisByPrefixIgnoringCase},
-      {"AttributeOperatorsNegationAndCase", AttributeOperatorsNegationAndCase},
-      {"PhraseFindsDocumentsHoldingAllItsWords", PhraseFindsDocumentsHoldingAllItsWords},
-      {"AddAttrNormalisesValues", AddAttrNormalisesValues},
-      {"AddTextNormalisesTexts", AddTextNormalisesTexts},
-      {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},
-  };
+  static const std::vector<BehaviourCase> cases = [] {
+    std::vector<BehaviourCase> all = {
+        {"ExportsEveryEntryPoint", ExportsEveryEntryPoint},
+        {"OpenCreatesTheDatabaseDirectory", OpenCreatesTheDatabaseDirectory},
+        {"OpenFailsWithIoErrorWhenTheParentIsMissing", OpenFailsWithIoErrorWhenTheParentIsMissing},
+        {"PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError", PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError},
+        {"CloseKeepsTheDocumentsForTheNextOpen", CloseKeepsTheDocumentsForTheNextOpen},
+        {"PutRefusesADocumentWithoutUri", PutRefusesADocumentWithoutUri},
+        {"PutOfAStoredUriReplacesTheDocumentUnderAHigherId", PutOfAStoredUriReplacesTheDocumentUnderAHigherId},
+        {"IdsArePositiveAndIncreaseWithEveryPut", IdsArePositiveAndIncreaseWithEveryPut},
+        {"OutDocRemovesADocumentOnce", OutDocRemovesADocumentOnce},
+        {"GetDocAttrReturnsAFreshCopyOrNull", GetDocAttrReturnsAFreshCopyOrNull},
+        {"StoredDocumentsCarryIdAndDigest", StoredDocumentsCarryIdAndDigest},
+        {"WordsAreCountedAfterAFlushDocumentsAtOnce", WordsAreCountedAfterAFlushDocumentsAtOnce},
+        {"InformerReportsStatusFlushingCleaningAndClosing", InformerReportsStatusFlushingCleaningAndClosing},
+        {"IstrbwFindsUrisByPrefixIgnoringCase", IstrbwFindsUrisByPrefixIgnoringCase},
+        {"AttributeOperatorsNegationAndCase", AttributeOperatorsNegationAndCase},
+        {"PhraseFindsDocumentsHoldingAllItsWords", PhraseFindsDocumentsHoldingAllItsWords},
+        {"AddAttrNormalisesValues", AddAttrNormalisesValues},
+        {"AddTextNormalisesTexts", AddTextNormalisesTexts},
+        {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},
+    };
+    all.insert(all.end(), LockingCases().begin(), LockingCases().end());
+    return all;
+  }();
   return cases;
 }

@@ -99,11 +99,21 @@ class StorageAcrossProcesses(unittest.TestCase):
         self.assertRegex(blocks[0], r"(?m)^@digest=[0-9a-f]{32}$")
         self.assertTrue(blocks[1].startswith("[document 2]\n"))
 
-    def test_a_killed_job_leaves_a_database_with_everything_flushed(self):
+    def test_a_killed_job_leaves_a_database_to_repair_with_everything_flushed(self):
         database = os.path.join(winenv.temporary_folder(self), "cascket")
         self.assertEqual(self.fill(database, "--abandon").returncode, 3)
+        # Unusable for readers and writers alike until it is repaired.
+        code, output, errors = self.dump(database)
+        self.assertEqual(code, 2)
+        self.assertIn("database problem", errors)
+        failed = self.fill(database)
+        self.assertEqual(failed.returncode, 2)
+        self.assertIn(b"database problem", failed.stderr)
+        repaired = self.fill(database, "--repair")
+        self.assertEqual(repaired.returncode, 0, repaired.stderr)
         code, output, errors = self.dump(database)
         self.assertEqual(code, 0, errors)
+        self.assertNotIn("受信箱:0003.eml", output)
         self.assertIn("受信箱:0001.eml", output)
         self.assertIn("受信箱:0002.eml", output)
         # The next job opens it as a writer and replaces the two messages under new ids.

@@ -12,6 +12,8 @@ enum ExitCode : int {
   kExitHitOutOfRange = 5,  // --open names a hit beyond those found
   kExitNotDelivered = 6,   // Pickwire is not running, or the request could not be written to its pipe
   kExitNotSendable = 7,    // the hit's URI does not make a request that Pickwire accepts
+  kExitIndexBusy = 8,      // Corvidex is indexing right now: its job holds the index (try again when it has ended)
+  kExitIndexDamaged = 9,   // the index is damaged (a job was killed); the next index job of Corvidex repairs it
 };
 
 }  // namespace corvidex_search

@@ -1,9 +1,10 @@
 // corvidex-search: lists the mail messages in Corvidex's index that hold the given words, and shows one of them in
 // the mail client through Pickwire. The usage text (search_arguments.cpp) gives the command line and exit codes.
 //
-// The index is read through the same run-time binding of estraier.dll as the plug-in uses, opened as a reader, so
-// that the program can run while the mail client is up. Texts go to the library in UTF-8, except the index path,
-// which stays in the system's code page as the plug-in gives it.
+// The index is read through the same run-time binding of estraier.dll as the plug-in uses, opened as a reader that
+// never waits for a lock (CIndexReader), and only for the time of the search: a reader keeps Corvidex's jobs out of
+// the index. Texts go to the library in UTF-8, except the index path, which stays in the system's code page as the
+// plug-in gives it.
 #include <windows.h>
 
 #include <optional>
@@ -14,6 +15,7 @@
 #include "command_line.h"
 #include "console_output.h"
 #include "index/estraier_api.h"
+#include "index/index_reader.h"
 #include "exit_codes.h"
 #include "hit_display.h"
 #include "hit_format.h"
@@ -21,7 +23,6 @@
 #include "index_search.h"
 #include "open_request.h"
 #include "pipe_client.h"
-#include "read_only_index.h"
 #include "search_arguments.h"
 
 namespace {
@@ -111,6 +112,21 @@ int OpenHit(const SearchHit& hit) {
   return kExitHits;
 }
 
+// Why the index did not open, told the user's way, with the exit code.
+int FailOpen(const CIndexReader& index, const std::string& shownPath) {
+  switch (index.Failure()) {
+    case IndexOpenFailure::kBusy:
+      return Fail(kExitIndexBusy, "Corvidex is indexing right now (its job holds the index at " + shownPath +
+                                      "); try again when the job has ended");
+    case IndexOpenFailure::kDamaged:
+      return Fail(kExitIndexDamaged, "the index at " + shownPath + " is damaged (" + index.ErrorText() +
+                                         "), probably by an index job that was cut short; the next index job of "
+                                         "Corvidex repairs it");
+    default:
+      return Fail(kExitNoIndex, "no index at " + shownPath + " (" + index.ErrorText() + ")");
+  }
+}
+
 int Run() {
   const std::optional<std::vector<std::string>> args = Utf8Arguments();
   if (!args) return Fail(kExitBadArguments, "the command line cannot be read");
@@ -128,17 +144,17 @@ int Run() {
   CEstraierApi api;  // declared before the index, so that the index is closed before the library is freed
   if (const std::optional<int> failure = BindLibrary(api)) return *failure;
 
-  const CReadOnlyIndex index(api, indexPath.c_str());
-  if (!index.Get()) {
-    return Fail(kExitNoIndex, "no index at " + shownPath + " (" + ErrorText(api, index.ErrorCode()) + ")");
-  }
-
-  const SearchQuery query{arguments.Phrase(), arguments.attributeExpressions, arguments.maxHits};
-  const std::optional<std::vector<SearchHit>> hits = SearchIndex(api, index.Get(), query);
-  if (!hits) {
-    return Fail(kExitNoIndex, "the index at " + shownPath + " cannot be searched (" +
-                                  ErrorText(api, api.est_db_error(index.Get())) + ")");
-  }
+  std::optional<std::vector<SearchHit>> hits;
+  {
+    CIndexReader index(api, indexPath.c_str());
+    if (!index.Get()) return FailOpen(index, shownPath);
+    const SearchQuery query{arguments.Phrase(), arguments.attributeExpressions, arguments.maxHits};
+    hits = SearchIndex(api, index.Get(), query);
+    if (!hits) {
+      return Fail(kExitNoIndex, "the index at " + shownPath + " cannot be searched (" +
+                                    ErrorText(api, api.est_db_error(index.Get())) + ")");
+    }
+  }  // closed before the hits are printed or sent: Corvidex's jobs need not wait for this program's output
   if (hits->empty()) return Fail(kExitNoHits, "no hits");
 
   if (arguments.openHit) {

@@ -123,7 +123,9 @@ const char* UsageText() {
          "  4  estraier.dll missing or incomplete\n"
          "  5  the hit number of --open is out of range\n"
          "  6  Pickwire is not running (the request could not be delivered)\n"
-         "  7  the hit cannot be sent to Pickwire (its URI makes no request that Pickwire accepts)\n";
+         "  7  the hit cannot be sent to Pickwire (its URI makes no request that Pickwire accepts)\n"
+         "  8  Corvidex is indexing right now (try again when its job has ended)\n"
+         "  9  the index is damaged (the next index job of Corvidex repairs it)\n";
 }
 
 }  // namespace corvidex_search

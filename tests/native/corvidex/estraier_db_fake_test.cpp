@@ -1,6 +1,7 @@
 // The index database object against a fake full-text library put in through the module loader: the order of
-// loading, binding, closing and freeing, the two open attempts, the informer's prefix rules, and the release of
-// documents and conditions when the library fails or throws.
+// loading, binding, closing and freeing, the open attempts that never wait, repair, how a refused put is told from
+// a failed database, the informer's prefix rules, and the release of documents and conditions when the library
+// fails or throws.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,6 +21,11 @@ struct FakeLibrary {
   bool searchLibraryLoads = true;
   bool runtimeLibraryLoads = true;
   std::vector<int> failingOpenModes;  // est_db_open gives null for these modes
+  int openErrorCode = 5;              // with this error code
+  int putResult = 1;
+  int dbError = 0;                    // what est_db_error gives
+  int dbFatal = 0;
+  int repairErrorCode = 0;            // est_db_repair fails with it when not 0
   bool closeThrows = false;
   bool docNewFails = false;
   bool addAttrThrows = false;
@@ -40,7 +46,7 @@ ESTDB* FakeDbOpen(const char* name, int mode, int* ecp) {
   fake.calls.push_back(std::string("est_db_open ") + name + " " + std::to_string(mode));
   for (int failing : fake.failingOpenModes) {
     if (failing == mode) {
-      *ecp = 5;
+      *ecp = fake.openErrorCode;
       return nullptr;
     }
   }
@@ -69,7 +75,14 @@ void FakeDocAddText(ESTDOC*, const char*) { fake.calls.push_back("est_doc_add_te
 void FakeDocAddHiddenText(ESTDOC*, const char*) { fake.calls.push_back("est_doc_add_hidden_text"); }
 int FakePutDoc(ESTDB*, ESTDOC*, int options) {
   fake.calls.push_back("est_db_put_doc " + std::to_string(options));
-  return 1;
+  return fake.putResult;
+}
+int FakeDbError(ESTDB*) { return fake.dbError; }
+int FakeDbFatal(ESTDB*) { return fake.dbFatal; }
+int FakeDbRepair(const char* name, int options, int* ecp) {
+  fake.calls.push_back(std::string("est_db_repair ") + name + " " + std::to_string(options));
+  *ecp = fake.repairErrorCode;
+  return fake.repairErrorCode == 0;
 }
 ESTCOND* FakeCondNew() {
   fake.calls.push_back("est_cond_new");
@@ -101,6 +114,9 @@ const std::map<std::string, void*>& Fakes() {
       {"est_doc_add_text", reinterpret_cast<void*>(&FakeDocAddText)},
       {"est_doc_add_hidden_text", reinterpret_cast<void*>(&FakeDocAddHiddenText)},
       {"est_db_put_doc", reinterpret_cast<void*>(&FakePutDoc)},
+      {"est_db_error", reinterpret_cast<void*>(&FakeDbError)},
+      {"est_db_fatal", reinterpret_cast<void*>(&FakeDbFatal)},
+      {"est_db_repair", reinterpret_cast<void*>(&FakeDbRepair)},
       {"est_cond_new", reinterpret_cast<void*>(&FakeCondNew)},
       {"est_cond_delete", reinterpret_cast<void*>(&FakeCondDelete)},
       {"est_cond_add_attr", reinterpret_cast<void*>(&FakeCondAddAttr)},
@@ -170,7 +186,7 @@ TEST_F(EstraierDbFake, IncompleteBindingLeavesTheFlagFalse) {
       EXPECT_FALSE(db.IsLoaded());
       // Nothing goes through the incomplete table.
       EXPECT_FALSE(db.Open("index"));
-      EXPECT_FALSE(db.PutMessage("p", "Subject: s\r\n\r\nbody"));
+      EXPECT_EQ(db.PutMessage("p", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
       EXPECT_EQ(db.SearchFolder("Inbox", nullptr), nullptr);
       EXPECT_EQ(db.GetDocNum(), 0);
     }
@@ -188,7 +204,7 @@ TEST_F(EstraierDbFake, UnloadClosesAnOpenDatabaseBeforeFreeingTheLibraries) {
     CEstraierDb db(kFakeLoader);
     ASSERT_TRUE(db.Open("index"));
   }
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097158", "est_db_close", "free search library",
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_close", "free search library",
                                "free runtime library"}));
 
   fake = FakeLibrary{};
@@ -202,24 +218,79 @@ TEST_F(EstraierDbFake, UnloadClosesAnOpenDatabaseBeforeFreeingTheLibraries) {
     CEstraierDb db(kFakeLoader);
     ASSERT_TRUE(db.Open("index"));
   }
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097158", "est_db_close", "free search library",
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_close", "free search library",
                                "free runtime library"}));
 }
 
 TEST_F(EstraierDbFake, OpenTriesAPlainWriterSecondAndOpensOnce) {
-  fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE};
+  fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE | ESTDBLCKNB};
   CEstraierDb db(kFakeLoader);
   EXPECT_TRUE(db.Open("index"));
   EXPECT_TRUE(db.Open("index"));
+  EXPECT_EQ(db.LastErrorCode(), 0);
   EXPECT_TRUE(db.Close());
   EXPECT_TRUE(db.Close());
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097158", "est_db_open index 2", "est_db_close"}));
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_open index 34", "est_db_close"}));
 
   fake.calls.clear();
-  fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE, ESTDBWRITER};
+  fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE | ESTDBLCKNB, ESTDBWRITER | ESTDBLCKNB};
   EXPECT_FALSE(db.Open("index"));
   EXPECT_FALSE(db.IsOpen());
+  EXPECT_EQ(db.LastErrorCode(), 5);
   EXPECT_EQ(fake.calls.size(), 2u);
+}
+
+// A lock failure or a damaged database is the answer: a second attempt would meet the same.
+TEST_F(EstraierDbFake, OpenNeverWaitsAndStopsAtALockFailureOrADamagedDatabase) {
+  for (int code : {3, 4}) {
+    SCOPED_TRACE(code);
+    fake = FakeLibrary{};
+    fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE | ESTDBLCKNB, ESTDBWRITER | ESTDBLCKNB};
+    fake.openErrorCode = code;
+    CEstraierDb db(kFakeLoader);
+    EXPECT_FALSE(db.Open("index"));
+    EXPECT_EQ(db.LastErrorCode(), code);
+    EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190"}));
+  }
+}
+
+TEST_F(EstraierDbFake, RepairOnlyWhileClosed) {
+  CEstraierDb db(kFakeLoader);
+  EXPECT_TRUE(db.Repair("index"));
+  EXPECT_EQ(db.LastErrorCode(), 0);
+  fake.repairErrorCode = 3;
+  EXPECT_FALSE(db.Repair("index"));
+  EXPECT_EQ(db.LastErrorCode(), 3);
+  EXPECT_EQ(fake.calls, (Calls{"est_db_repair index 0", "est_db_repair index 0"}));
+  ASSERT_TRUE(db.Open("index"));
+  fake.calls.clear();
+  EXPECT_FALSE(db.Repair("index"));
+  EXPECT_TRUE(fake.calls.empty());
+}
+
+// A put the library refuses: the database's state tells a refused document from a failed database.
+TEST_F(EstraierDbFake, RefusedPutIsARefusalOrAFailure) {
+  struct Case {
+    int error;
+    int fatal;
+    CEstraierDb::PutResult result;
+  };
+  using Put = CEstraierDb::PutResult;
+  const Case cases[] = {
+      {1, 0, Put::kRefused}, {0, 0, Put::kRefused}, {6, 0, Put::kRefused}, {1, 1, Put::kFailed},
+      {5, 0, Put::kFailed},  {4, 0, Put::kFailed},  {9999, 0, Put::kFailed}, {3, 0, Put::kFailed},
+  };
+  CEstraierDb db(kFakeLoader);
+  ASSERT_TRUE(db.Open("index"));
+  EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), Put::kStored);
+  fake.putResult = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.error) + " " + std::to_string(c.fatal));
+    fake.dbError = c.error;
+    fake.dbFatal = c.fatal;
+    EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), c.result);
+    EXPECT_EQ(db.IsFatal(), c.fatal != 0);
+  }
 }
 
 TEST_F(EstraierDbFake, InformerMatchesFlushingAndClosingPrefixesIgnoringCase) {
@@ -248,7 +319,8 @@ TEST_F(EstraierDbFake, PutMessageCallOrderAndRefusals) {
   CEstraierDb db(kFakeLoader);
   ASSERT_TRUE(db.Open("index"));
   fake.calls.clear();
-  EXPECT_TRUE(db.PutMessage("Inbox\\1", "Subject: s\r\nDate: d\r\nX-Other: o\r\n\r\nbody"));
+  EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\nDate: d\r\nX-Other: o\r\n\r\nbody"),
+            CEstraierDb::PutResult::kStored);
   EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_add_attr @type",
                                "est_doc_add_attr @size", "est_doc_add_attr @cdate", "est_doc_add_attr @mdate",
                                "est_doc_add_attr @title", "est_doc_add_hidden_text", "est_doc_add_text",
@@ -257,7 +329,7 @@ TEST_F(EstraierDbFake, PutMessageCallOrderAndRefusals) {
   // No document from the library: nothing else is called and the result is false.
   fake.calls.clear();
   fake.docNewFails = true;
-  EXPECT_FALSE(db.PutMessage("Inbox\\1", "Subject: s\r\n\r\nbody"));
+  EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
   EXPECT_EQ(fake.calls, (Calls{"est_doc_new"}));
 
   // An exception on the way out still deletes the document.

@@ -137,7 +137,7 @@ TEST_F(EstraierDb, StoresAJapaneseMessageAsOneDocument) {
     CEstraierDb db;
     ASSERT_TRUE(db.IsLoaded());
     ASSERT_TRUE(db.Open(index.c_str()));
-    EXPECT_TRUE(db.PutMessage(path.c_str(), kJapaneseMessage));
+    EXPECT_EQ(db.PutMessage(path.c_str(), kJapaneseMessage), CEstraierDb::PutResult::kStored);
     EXPECT_TRUE(db.Close());
   }
   Reader reader(index);
@@ -200,7 +200,7 @@ TEST_F(EstraierDb, MapsHeaderFieldsOfMessages) {
     {
       CEstraierDb db;
       ASSERT_TRUE(db.Open(index.c_str()));
-      EXPECT_TRUE(db.PutMessage(path.c_str(), c.text));
+      EXPECT_EQ(db.PutMessage(path.c_str(), c.text), CEstraierDb::PutResult::kStored);
     }
     Reader reader(index);
     StoredDocument stored = reader.Get(reader.IdOf("cvdx:" + path));
@@ -215,12 +215,13 @@ TEST_F(EstraierDb, MapsHeaderFieldsOfMessages) {
 TEST_F(EstraierDb, StoresNothingWithoutABodyOrWhileClosedAndOnceForTheSamePath) {
   {
     CEstraierDb db;
-    EXPECT_TRUE(db.PutMessage("Inbox\\closed", "Subject: s\r\n\r\nbody"));  // closed: built, not stored
+    // Closed: built, not stored.
+    EXPECT_EQ(db.PutMessage("Inbox\\closed", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
     ASSERT_TRUE(db.Open(index.c_str()));
-    EXPECT_FALSE(db.PutMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"));
-    EXPECT_FALSE(db.PutMessage("Inbox\\2", ""));
-    EXPECT_TRUE(db.PutMessage("Inbox\\3", "Subject: first\r\n\r\none"));
-    EXPECT_TRUE(db.PutMessage("Inbox\\3", "Subject: second\r\n\r\ntwo"));
+    EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"), CEstraierDb::PutResult::kSkipped);
+    EXPECT_EQ(db.PutMessage("Inbox\\2", ""), CEstraierDb::PutResult::kSkipped);
+    EXPECT_EQ(db.PutMessage("Inbox\\3", "Subject: first\r\n\r\none"), CEstraierDb::PutResult::kStored);
+    EXPECT_EQ(db.PutMessage("Inbox\\3", "Subject: second\r\n\r\ntwo"), CEstraierDb::PutResult::kStored);
     EXPECT_EQ(db.GetDocNum(), 1);
   }
   Reader reader(index);
@@ -377,7 +378,7 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
     {
       CEstraierDb db;
       ASSERT_TRUE(db.Open(index.c_str()));
-      EXPECT_TRUE(db.PutDecodedMessage(path.c_str(), c.raw));
+      EXPECT_EQ(db.PutDecodedMessage(path.c_str(), c.raw), CEstraierDb::PutResult::kStored);
     }
     Reader reader(index);
     StoredDocument stored = reader.Get(reader.IdOf("cvdx:" + path));
@@ -397,9 +398,10 @@ TEST_F(EstraierDb, StoresNoDecodedDocumentWithoutABodyAndLogsWhatTheReaderNotice
   {
     CEstraierDb db;
     ASSERT_TRUE(db.Open(index.c_str()));
-    EXPECT_FALSE(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"));
-    EXPECT_FALSE(db.PutDecodedMessage("Inbox\\2", ""));
-    EXPECT_TRUE(db.PutDecodedMessage("Inbox\\3", "Subject: s\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\nx"));
+    EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"), CEstraierDb::PutResult::kSkipped);
+    EXPECT_EQ(db.PutDecodedMessage("Inbox\\2", ""), CEstraierDb::PutResult::kSkipped);
+    EXPECT_EQ(db.PutDecodedMessage("Inbox\\3", "Subject: s\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\nx"),
+              CEstraierDb::PutResult::kStored);
     EXPECT_EQ(db.GetDocNum(), 1);
   }
   Reader reader(index);
@@ -425,7 +427,7 @@ TEST_F(EstraierDb, FindsAFoldersDocumentsByPrefixAndRemovesThem) {
   ASSERT_TRUE(db.Open(index.c_str()));
   db.SetInformer(&observer);
   for (const char* path : {"Inbox\\1", "inbox2\\1", "INBOX\\sub\\1", "Outbox\\1", "Inbo\\1"}) {
-    ASSERT_TRUE(db.PutMessage(path, "Subject: s\r\n\r\nsome words"));
+    ASSERT_EQ(db.PutMessage(path, "Subject: s\r\n\r\nsome words"), CEstraierDb::PutResult::kStored);
   }
 
   auto uris = [&](const char* folder) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -74,7 +75,7 @@ std::string LogPath(const std::string& database) {
   return {};
 }
 
-TEST(EstraierStandinStorage, KilledWriterLeavesEverythingUpToItsLastFlush) {
+TEST(EstraierStandinStorage, KilledWriterLeavesADatabaseToRepairWithEverythingUpToItsLastFlush) {
   ScratchFolder scratch("killed");
   const std::string path = scratch.path() + "/index";
   pid_t child = fork();
@@ -95,6 +96,15 @@ TEST(EstraierStandinStorage, KilledWriterLeavesEverythingUpToItsLastFlush) {
   EXPECT_GT(fs::file_size(LogPath(path)), 8u << 20);
   // Cut short a commit as well: a torn record at the end of the log.
   std::ofstream(LogPath(path), std::ios::binary | std::ios::app) << "DOC1 torn";
+  // Nobody may use it until it is repaired, readers included.
+  int code = -1;
+  EXPECT_FALSE(Open(path, ESTDBREADER, &code));
+  EXPECT_EQ(code, 4);
+  EXPECT_FALSE(Open(path, kCreatingWriter | ESTDBLCKNB, &code));
+  EXPECT_EQ(code, 4);
+  EXPECT_TRUE(est_db_repair(path.c_str(), 0, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(fs::file_size(LogPath(path)) < (8u << 20), true);
   {
     DbPtr reader = Open(path, ESTDBREADER);
     ASSERT_TRUE(reader);
@@ -113,24 +123,36 @@ TEST(EstraierStandinStorage, KilledWriterLeavesEverythingUpToItsLastFlush) {
   EXPECT_EQ(est_db_doc_num(reopened.get()), 3);
 }
 
-TEST(EstraierStandinStorage, ASecondWriterIsRefusedReadersAreNot) {
+TEST(EstraierStandinStorage, ReadersShareTheLockAWriterHoldsItAlone) {
   ScratchFolder scratch("lock");
   const std::string path = scratch.path() + "/index";
   DbPtr writer = Open(path);
   ASSERT_TRUE(writer && Put(writer.get(), "cvdx:a", "one"));
   int ecode = -1;
-  EXPECT_FALSE(Open(path, kCreatingWriter, &ecode));
+  EXPECT_FALSE(Open(path, kCreatingWriter | ESTDBLCKNB, &ecode));
   EXPECT_EQ(ecode, 3);
-  est_db_flush(writer.get(), -1);
-  DbPtr reader = Open(path, ESTDBREADER, &ecode);
-  ASSERT_TRUE(reader);
-  EXPECT_EQ(est_db_doc_num(reader.get()), 1);
+  EXPECT_FALSE(Open(path, ESTDBREADER | ESTDBLCKNB, &ecode));
+  EXPECT_EQ(ecode, 3);
   writer.reset();
+  DbPtr reader = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
+  DbPtr second = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
+  ASSERT_TRUE(reader && second);
+  EXPECT_EQ(est_db_doc_num(second.get()), 1);
+  EXPECT_FALSE(Open(path, ESTDBWRITER | ESTDBLCKNB, &ecode));
+  EXPECT_EQ(ecode, 3);
+  reader.reset();
+  second.reset();
   EXPECT_TRUE(Open(path, ESTDBWRITER, &ecode));
-  // A failed plain-writer open of an empty folder leaves nothing behind in it.
+  // Without any lock, a reader opens beside a writer.
+  writer = Open(path);
+  EXPECT_TRUE(Open(path, ESTDBREADER | ESTDBNOLCK, &ecode));
+  writer.reset();
+  // A failed plain-writer open of an empty folder, or a reader's, leaves nothing behind in it.
   const std::string empty = scratch.path() + "/empty";
   fs::create_directory(empty);
   EXPECT_FALSE(Open(empty, ESTDBWRITER, &ecode));
+  EXPECT_EQ(ecode, 5);
+  EXPECT_FALSE(Open(empty, ESTDBREADER, &ecode));
   EXPECT_EQ(ecode, 5);
   EXPECT_TRUE(fs::is_empty(empty));
 }
@@ -154,6 +176,96 @@ TEST(EstraierStandinStorage, DamagedLogIsADatabaseProblem) {
   std::ofstream(path + "/standin.meta", std::ios::trunc) << "something else\n";
   EXPECT_FALSE(Open(path, kCreatingWriter, &ecode));
   EXPECT_EQ(ecode, 4);
+  EXPECT_FALSE(est_db_repair(path.c_str(), 0, &ecode));
+  EXPECT_EQ(ecode, 4);
+}
+
+TEST(EstraierStandinStorage, RepairKeepsTheRecordsBeforeTheFirstDamagedOne) {
+  ScratchFolder scratch("repair");
+  const std::string path = scratch.path() + "/index";
+  uint64_t firstEnd = 0;
+  {
+    DbPtr db = Open(path);
+    ASSERT_TRUE(db && Put(db.get(), "cvdx:a", "kept text") && est_db_flush(db.get(), -1));
+    firstEnd = fs::file_size(LogPath(path));
+    ASSERT_TRUE(Put(db.get(), "cvdx:b", "damaged text"));
+  }
+  {
+    std::fstream log(LogPath(path), std::ios::binary | std::ios::in | std::ios::out);
+    log.seekp(static_cast<std::streamoff>(firstEnd) + 30);
+    log.put('#');
+  }
+  int ecode = -1;
+  EXPECT_FALSE(Open(path, ESTDBREADER, &ecode));
+  EXPECT_EQ(ecode, 4);
+  ASSERT_TRUE(est_db_repair(path.c_str(), 0, &ecode));
+  EXPECT_EQ(fs::file_size(LogPath(path)), firstEnd);
+  DbPtr db = Open(path, ESTDBREADER, &ecode);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(Search(db.get(), {"@uri ISTRBW cvdx:"}), (std::set<std::string>{"cvdx:a"}));
+  // A database that another process has open is not repaired under it.
+  DbPtr writer = Open(path, ESTDBWRITER | ESTDBLCKNB, &ecode);
+  EXPECT_FALSE(writer);
+  db.reset();
+  writer = Open(path, ESTDBWRITER, &ecode);
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(est_db_repair(path.c_str(), 0, &ecode));
+  EXPECT_EQ(ecode, 3);
+  // A folder without a database is no database to repair.
+  EXPECT_FALSE(est_db_repair(scratch.path().c_str(), 0, &ecode));
+  EXPECT_EQ(ecode, 5);
+}
+
+// The faults tests can ask for through the environment (README).
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~EnvironmentVariable() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+TEST(EstraierStandinFaults, AFailingDatabaseTurnsFatalAndNeedsARepair) {
+  ScratchFolder scratch("fail");
+  const std::string path = scratch.path() + "/index";
+  {
+    EnvironmentVariable failing("ESTRAIER_STANDIN_FAIL_AFTER_PUTS", "2");
+    DbPtr db = Open(path);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(Put(db.get(), "cvdx:a", "one"));
+    EXPECT_TRUE(est_db_flush(db.get(), -1));
+    EXPECT_TRUE(Put(db.get(), "cvdx:b", "two"));
+    EXPECT_FALSE(est_db_fatal(db.get()));
+    EXPECT_FALSE(Put(db.get(), "cvdx:c", "three"));
+    EXPECT_TRUE(est_db_fatal(db.get()));
+    EXPECT_EQ(est_db_error(db.get()), 5);
+    EXPECT_FALSE(est_db_flush(db.get(), -1));
+    int ecode = -1;
+    EXPECT_FALSE(est_db_close(db.release(), &ecode));
+    EXPECT_EQ(ecode, 5);
+  }
+  int ecode = -1;
+  EXPECT_FALSE(Open(path, ESTDBREADER, &ecode));
+  EXPECT_EQ(ecode, 4);
+  ASSERT_TRUE(est_db_repair(path.c_str(), 0, &ecode));
+  DbPtr db = Open(path, ESTDBREADER, &ecode);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(Search(db.get(), {"@uri ISTRBW cvdx:"}), (std::set<std::string>{"cvdx:a"}));
+}
+
+TEST(EstraierStandinFaults, ARefusedDocumentIsNotFatal) {
+  ScratchFolder scratch("refuse");
+  EnvironmentVariable refusing("ESTRAIER_STANDIN_REFUSE_URI", ":bad");
+  DbPtr db = Open(scratch.path() + "/index");
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(Put(db.get(), "cvdx:Inbox:bad1", "refused"));
+  EXPECT_EQ(est_db_error(db.get()), 1);
+  EXPECT_FALSE(est_db_fatal(db.get()));
+  EXPECT_TRUE(Put(db.get(), "cvdx:Inbox:good", "stored"));
+  EXPECT_EQ(est_db_doc_num(db.get()), 1);
+  int ecode = -1;
+  EXPECT_TRUE(est_db_close(db.release(), &ecode));
 }
 
 TEST(EstraierStandinStorage, CompactionKeepsTheLiveDocumentsAndRemovesLeftovers) {

@@ -46,8 +46,11 @@ int Index(const char* folder) {
   const std::string index = std::string(folder) + "\\index";
   std::printf("open %d\n", db.Open(index.c_str()));
   db.SetInformer(&stages);
-  for (const Message& message : kMessages) std::printf("put %s %d\n", message.path, db.PutMessage(message.path, message.text));
-  std::printf("put no-body %d\n", db.PutMessage("Inbox\\2", "Subject: only a header\r\n"));
+  auto stored = [&db](const char* path, const char* text) {
+    return db.PutMessage(path, text) == CEstraierDb::PutResult::kStored;
+  };
+  for (const Message& message : kMessages) std::printf("put %s %d\n", message.path, stored(message.path, message.text));
+  std::printf("put no-body %d\n", stored("Inbox\\2", "Subject: only a header\r\n"));
   PrintFolder(db, "INBOX");
   int count = 0;
   int* ids = db.SearchFolder("Outbox", &count);

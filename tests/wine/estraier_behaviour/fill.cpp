@@ -1,8 +1,9 @@
 // estraier-fill.exe: writes a small known database through the stand-in library, for the tests that look at it
 // from another process (est-dump, a later job) or that kill a job half-way.
-//   estraier-fill.exe DATABASE [--abandon]
+//   estraier-fill.exe DATABASE [--abandon | --repair]
 // Puts two messages and flushes. Without --abandon it closes the database; with it, it puts a third message and
-// ends the process at once without closing, as a killed job would.
+// ends the process at once without closing, as a killed job would. --repair only repairs the database
+// (est_db_repair) and puts nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -54,11 +55,16 @@ bool Put(ESTDB* db, const Message& message) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: estraier-fill DATABASE [--abandon]\n");
+    std::fprintf(stderr, "usage: estraier-fill DATABASE [--abandon | --repair]\n");
     return 1;
   }
   const bool abandon = argc > 2 && std::string_view(argv[2]) == "--abandon";
   int ecode = 0;
+  if (argc > 2 && std::string_view(argv[2]) == "--repair") {
+    if (est_db_repair(argv[1], 0, &ecode)) return 0;
+    std::fprintf(stderr, "estraier-fill: cannot repair %s: %s\n", argv[1], est_err_msg(ecode));
+    return 2;
+  }
   ESTDB* db = est_db_open(argv[1], ESTDBWRITER | ESTDBCREAT | ESTDBLARGE, &ecode);
   if (!db) {
     std::fprintf(stderr, "estraier-fill: cannot open %s: %s\n", argv[1], est_err_msg(ecode));

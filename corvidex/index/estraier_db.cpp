@@ -11,6 +11,7 @@
 #endif
 
 namespace {
+constexpr std::size_t kCacheSize = 16u << 20;  // bytes of the library's index cache while a job writes
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kFolderExpressionHead = "@uri ISTRBW ";  // begins with, ignoring case
 
@@ -62,6 +63,9 @@ bool CEstraierDb::Open(const char* path) {
   }
   if (m_db) {
     m_errorCode = kEstErrorNone;
+    // With its default cache the library's memory grows with the index (159 MiB after 45,000 puts, in a 32-bit
+    // process); with this bound it stayed at 95 MiB and put as fast. The other limits stay the library's.
+    m_table->est_db_set_cache_size(m_db, kCacheSize, -1, -1, -1);
   } else if (m_errorCode == kEstErrorNone) {
     m_errorCode = kEstErrorMisc;  // a failed open must not read as success
   }

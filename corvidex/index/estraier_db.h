@@ -30,7 +30,8 @@ class CEstraierDb {
   // Opens the database directory path (system code page) as a creating writer with large-database tuning, and,
   // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
   // waits for a lock that another process holds: it fails at once instead (ESTDBLCKNB). True when the database is
-  // open (also when it already was); on failure LastErrorCode() tells why.
+  // open (also when it already was); on failure LastErrorCode() tells why. An open database's index cache is
+  // bounded (est_db_set_cache_size, 16 MiB), so that a job's memory does not grow with the index.
   bool Open(const char* path);
   // The library's error code of the last Open, Repair or Close; 0 when it succeeded.
   int LastErrorCode() const { return m_errorCode; }

@@ -2,8 +2,10 @@
 // values, skip and max. The result array comes from malloc, also when nothing was found.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "attribute_expression.h"
 #include "condition.h"
@@ -29,10 +31,8 @@ std::string SearchableText(const ESTDOC& doc) {
   return text;
 }
 
-const std::string* AttributeOf(const DocumentStore& store, int id, const std::string& name) {
-  const auto& attrs = store.documents().at(id).attrs;
-  auto found = attrs.find(name);
-  return found == attrs.end() ? nullptr : &found->second;
+std::string AttributeOf(const DocumentStore& store, int id, const std::string& name) {
+  return store.Attribute(id, name).value_or(std::string());
 }
 
 // Orders hits as the condition's order expression says: "[IDA]", "[IDD]", "[SCA]", "[SCD]" or "<attribute>
@@ -51,12 +51,11 @@ void Order(std::vector<Hit>& hits, const ESTCOND& cond, bool byScore, const Docu
     const std::string kind = order.substr(space + 1);
     const bool numeric = kind == "NUMA" || kind == "NUMD";
     const bool descending = kind == "STRD" || kind == "NUMD";
-    auto key = [&](const Hit& hit) {
-      const std::string* value = AttributeOf(store, hit.id, name);
-      return value ? *value : std::string();
-    };
+    // Each key is read from the document's record once.
+    std::map<int, std::string> keys;
+    for (const Hit& hit : hits) keys[hit.id] = AttributeOf(store, hit.id, name);
     auto less = [&](const Hit& a, const Hit& b) {
-      std::string ka = key(a), kb = key(b);
+      const std::string &ka = keys[a.id], &kb = keys[b.id];
       if (numeric) return std::strtod(ka.c_str(), nullptr) < std::strtod(kb.c_str(), nullptr);
       return ka < kb;
     };
@@ -84,10 +83,14 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
   const Phrase phrase(cond->phrase.value_or(""));
 
   std::vector<Hit> hits;
-  for (const auto& [id, stored] : store.documents()) {
-    bool matches = std::all_of(expressions.begin(), expressions.end(),
-                               [&](const AttributeExpression& e) { return e.Matches(stored.attrs); });
-    if (!matches) continue;
+  std::map<std::string, std::string> attrs;
+  for (const int id : store.DocumentIds()) {
+    if (!expressions.empty()) {
+      if (!store.ReadAttributes(id, attrs)) continue;
+      const bool matches = std::all_of(expressions.begin(), expressions.end(),
+                                       [&](const AttributeExpression& e) { return e.Matches(attrs); });
+      if (!matches) continue;
+    }
     int score = 0;
     if (!phrase.Empty()) {
       ESTDOC doc;
@@ -102,10 +105,7 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
 
   if (cond->distinct) {
     std::set<std::string> seen;
-    std::erase_if(hits, [&](const Hit& hit) {
-      const std::string* value = AttributeOf(store, hit.id, *cond->distinct);
-      return !seen.insert(value ? *value : std::string()).second;
-    });
+    std::erase_if(hits, [&](const Hit& hit) { return !seen.insert(AttributeOf(store, hit.id, *cond->distinct)).second; });
   }
   size_t first = std::min(hits.size(), static_cast<size_t>(cond->skip));
   size_t count = hits.size() - first;

@@ -8,6 +8,20 @@
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
 
+namespace {
+
+// Milliseconds of the performance counter, wrapping as a tick count does. The tick count itself may lag behind by
+// far more than the dialog's pace under some systems' schedulers.
+unsigned NowMilliseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<unsigned>(static_cast<unsigned long long>(now.QuadPart) * 1000u /
+                               static_cast<unsigned long long>(frequency.QuadPart));
+}
+
+}  // namespace
+
 int CProgressDlg4Fiber::LaunchIndexJob(bool withSubfolders) { return Launch(&IndexFiberProc, withSubfolders); }
 
 int CProgressDlg4Fiber::LaunchPurgeJob(bool withSubfolders) { return Launch(&PurgeFiberProc, withSubfolders); }
@@ -90,7 +104,7 @@ void CProgressDlg4Fiber::OnTimer(UINT_PTR timerId) {
   // A modal loop of the job itself (its summary box) dispatches our ticks on the job fiber: nothing to hand over.
   if (CurrentFiber() == m_jobFiber) return;
 
-  m_resumedAt = GetTickCount();
+  m_resumedAt = NowMilliseconds();
   SwitchToFiber(m_jobFiber);  // back here when the job yields or has finished
 
   if (m_finished) {
@@ -112,7 +126,7 @@ BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 
 void CProgressDlg4Fiber::SetCaption(const char* text) {
   m_state.SetCaption(text);
-  ShowProgressWhenDue();
+  m_pacer.MakeDue();  // a new folder: its caption and first item are shown at once
 }
 
 void CProgressDlg4Fiber::SetStatusText(const char* text) {
@@ -120,38 +134,26 @@ void CProgressDlg4Fiber::SetStatusText(const char* text) {
   ShowProgressWhenDue();
 }
 
-void CProgressDlg4Fiber::SetProgressRange(unsigned count) {
-  m_state.SetRange(count);
-  ShowProgressWhenDue();
-}
+void CProgressDlg4Fiber::SetProgressRange(unsigned count) { m_state.SetRange(count); }
 
-void CProgressDlg4Fiber::SetProgressPos(int position) {
-  m_state.SetPosition(position);
-  ShowProgressWhenDue();
-}
+void CProgressDlg4Fiber::SetProgressPos(int position) { m_state.SetPosition(position); }
 
 void CProgressDlg4Fiber::SetProgressStep(int step) { m_state.SetStep(step); }
 
-void CProgressDlg4Fiber::StepProgress() {
-  m_state.Step();
-  ShowProgressWhenDue();
-}
+void CProgressDlg4Fiber::StepProgress() { m_state.Step(); }
 
 void CProgressDlg4Fiber::ShowProgressWhenDue() {
-  if (m_pacer.IsDue(GetTickCount())) ShowProgress();
+  if (m_pacer.IsDue(NowMilliseconds())) ShowProgress();
 }
 
 void CProgressDlg4Fiber::ShowProgress() {
-  LARGE_INTEGER start, end, frequency;
-  QueryPerformanceCounter(&start);
+  const unsigned start = NowMilliseconds();
   {
     CORVIDEX_TIME_DIALOG;
     if (m_hWnd) m_state.PushTo(*this);
   }
-  QueryPerformanceCounter(&end);
-  QueryPerformanceFrequency(&frequency);
-  m_pacer.Pushed(GetTickCount(),
-                 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
+  const unsigned end = NowMilliseconds();
+  m_pacer.Pushed(end, end - start);
 }
 
 void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }
@@ -176,11 +178,11 @@ void CProgressDlg4Fiber::YieldToDialog() {
     SwitchToFiber(m_dialogFiber);
   }
   // The time the dialog had the thread is not the job's: the period starts anew.
-  m_pacer.Restart(GetTickCount());
+  m_pacer.Restart(NowMilliseconds());
 }
 
 void CProgressDlg4Fiber::YieldWhenDue() {
-  if (GetTickCount() - m_resumedAt >= kYieldPeriodMilliseconds) YieldToDialog();
+  if (NowMilliseconds() - m_resumedAt >= kYieldPeriodMilliseconds) YieldToDialog();
 }
 
 void CProgressDlg4Fiber::FinishJob() {

@@ -25,9 +25,10 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   int LaunchPurgeJob(bool withSubfolders);
 
   // What the running job shows. The job calls these on its fiber as often as it likes: they keep the state, and
-  // the controls are brought up to date at most once per kPushPeriodMilliseconds of the job's time, and less
-  // often when updates are slow (each update of a control repaints it at once, which can cost more than storing a
-  // message), at every yield and by ShowProgress.
+  // the controls are brought up to date when the job names its next item (SetStatusText) at most once per
+  // kPushPeriodMilliseconds of the job's time, and less often when updates are slow (each update of a control
+  // repaints it at once, which can cost more than storing a message); at once for the first item after a new
+  // caption; at every yield; and by ShowProgress.
   void SetCaption(const char* text);
   void SetStatusText(const char* text);     // part 0 of the status bar
   void SetProgressRange(unsigned count);    // 0 to the low 16 bits of count
@@ -87,5 +88,5 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   bool m_running = false;  // a launch is under way; a second command is refused meanwhile
   CProgressState m_state;
   CPushPacer m_pacer{kPushPeriodMilliseconds, kPushCostFactor};
-  DWORD m_resumedAt = 0;  // tick count when the job last got the thread
+  unsigned m_resumedAt = 0;  // milliseconds (NowMilliseconds) when the job last got the thread
 };

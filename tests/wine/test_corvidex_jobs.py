@@ -191,14 +191,15 @@ class PurgeJob(unittest.TestCase):
 class Abort(unittest.TestCase):
     def test_abort_stops_the_folder_being_worked_on_and_the_walk_goes_on(self):
         store = standin.Store.temporary(self)
-        big_count = 600
+        big_count = 260
         for i in range(1, big_count + 1):
             store.add_message("taro/大量", f"{i:04}.eml", f"Subject: {i}\r\n\r\n本文 {i}\r\n")
         for i in range(1, 4):
             store.add_message("taro/大量/子", f"{i:04}.eml", f"Subject: 子{i}\r\n\r\n子の本文 {i}\r\n")
         folder = cw.plugin_folder(self, conf="index=\n", extra_dlls=["CancelAtStatus.dll"])
-        # The cancel button is clicked at the first status text the dialog shows, within the big folder; the job
-        # yields right after that message (the helper holds the thread as long), and the dialog sees the click.
+        # The cancel button is clicked at the first status text the dialog shows, the big folder's first message
+        # (a new folder's first item is shown at once); the job yields right after it (the helper holds the thread
+        # longer than the job runs between yields), and the dialog sees the click.
         journal = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}",
                                          f"command Corvidex.dll {cw.INDEX_FOLDER}"],
                          extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "1"})

@@ -77,13 +77,13 @@ def run_job(folder, plugin, store, command):
             "--script", winenv.winpath(script_path), "--plugin", winenv.winpath(plugin)]
     process = winenv.popen(str(folder / "edmax-standin.exe"), args, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    status, peak = jobs_bench.wait_with_peak(process)
     journal = standin.Journal(journal_path.read_bytes().decode("utf-8", errors="replace"))
     shutil.rmtree(work, ignore_errors=True)
     boxes = journal.msgboxes()
     if os.waitstatus_to_exitcode(status) != 0 or not boxes:
         raise SystemExit(f"the job {command} ended without a summary box")
-    return jobs_bench.summary_figures(boxes[-1].text), len(journal.calls("EDA_GetMessage")), usage.ru_maxrss / 1024
+    return jobs_bench.summary_figures(boxes[-1].text), len(journal.calls("EDA_GetMessage")), peak
 
 
 def job_figures(folder, plugin_dll, sizes):

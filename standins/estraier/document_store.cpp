@@ -383,7 +383,7 @@ bool DocumentStore::WritePending() {
 
 void DocumentStore::WritePendingWhenLarge() {
   // Keeps memory bounded during a long job; a failure here is retried by the commit, which reports it.
-  constexpr size_t kWriteThreshold = 8 << 20;
+  constexpr size_t kWriteThreshold = 1 << 20;
   if (pending_.size() >= kWriteThreshold) WritePending();
 }
 

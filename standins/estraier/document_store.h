@@ -4,7 +4,7 @@
 //                    renamed over the old one), so it is either the old or the new one after a crash
 //   docs-<n>.log     the log of records (record_log.h); only its first "length" bytes count. Records are appended
 //                    at commit time; a crash may leave a torn tail beyond that length, which the next writer cuts.
-// Puts and removals go to memory first; they reach the log when several megabytes have gathered (beyond the
+// Puts and removals go to memory first; they reach the log when a megabyte has gathered (beyond the
 // committed length, so they do not count yet) and at the next commit (flush, sync, close). Documents stay on disk:
 // memory holds, for each live document, where its record lies and a hash of its URI (some dozens of bytes), and
 // attributes and texts are read back from the log when needed. Compaction writes the live records to

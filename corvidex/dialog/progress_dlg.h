@@ -68,9 +68,9 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   void ShowPosition(int position) override;
 
   // A person sees the bar move and the status name the message being worked on; a few dozen updates a second are
-  // all a screen shows. Updates take no more than about a fortieth of the job's time.
+  // all a screen shows. Updates take no more than about a fiftieth of the job's time.
   static constexpr unsigned kPushPeriodMilliseconds = 40;
-  static constexpr unsigned kPushCostFactor = 40;
+  static constexpr unsigned kPushCostFactor = 50;
   // Each yield costs at least a timer tick of the dialog's; a few a second keep the dialog answering at once.
   static constexpr unsigned kYieldPeriodMilliseconds = 400;
 

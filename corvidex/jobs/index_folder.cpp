@@ -79,9 +79,8 @@ void CCorvidex::IndexFolderProc(char* path) {
       dialog.YieldWhenDue();
       if (TakeAbortRequest()) break;
     }
-    // The folder's last message and its final count are shown whatever the pace.
-    dialog.ShowProgress();
   }
+  // The folder's final count is shown whatever the pace, with the status cleared as the next folder begins.
   dialog.SetStatusText("");
   dialog.ShowProgress();
   dialog.YieldWhenDue();

@@ -183,7 +183,7 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
     case RecordKind::Words: {
       std::vector<uint64_t> hashes;
       if (!DecodeWords(payload, hashes)) return false;
-      words_.insert(hashes.begin(), hashes.end());
+      AddWords(std::move(hashes));
       liveBytes_ += size;
       return true;
     }
@@ -226,6 +226,14 @@ uint32_t DocumentStore::DropLocation(int id) {
     std::erase_if(locations_, [](const DocumentLocation& gone) { return gone.size == 0; });
   }
   return size;
+}
+
+void DocumentStore::AddWords(std::vector<uint64_t> hashes) {
+  std::sort(hashes.begin(), hashes.end());
+  const auto middle = static_cast<std::ptrdiff_t>(words_.size());
+  words_.insert(words_.end(), hashes.begin(), hashes.end());
+  std::inplace_merge(words_.begin(), words_.begin() + middle, words_.end());
+  words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
 }
 
 std::vector<int> DocumentStore::DocumentIds() const {
@@ -306,7 +314,7 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   for (const auto& text : texts) BreakIntoWordHashes(text, hashes);
   for (const auto& text : hiddenTexts) BreakIntoWordHashes(text, hashes);
   for (uint64_t hash : hashes)
-    if (!words_.count(hash)) pendingWords_.insert(hash);
+    if (!std::binary_search(words_.begin(), words_.end(), hash)) pendingWords_.insert(hash);
   WritePendingWhenLarge();
   return id;
 }
@@ -352,10 +360,10 @@ void DocumentStore::FlushWords(int max) {
   std::vector<uint64_t> flushed;
   for (auto it = pendingWords_.begin(); it != pendingWords_.end() && (max <= 0 || flushed.size() < size_t(max));) {
     flushed.push_back(*it);
-    words_.insert(*it);
     it = pendingWords_.erase(it);
   }
   if (!flushed.empty()) {
+    AddWords(flushed);
     const std::string payload = EncodeWords(flushed);
     AppendRecord(pending_, RecordKind::Words, 0, payload);
     liveBytes_ += kRecordHeaderSize + payload.size();
@@ -419,7 +427,7 @@ bool DocumentStore::Compact() {
     }
     if (ok) {
       record.clear();
-      AppendRecord(record, RecordKind::Words, 0, EncodeWords({words_.begin(), words_.end()}));
+      AppendRecord(record, RecordKind::Words, 0, EncodeWords(words_));
       ok = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size() && SyncFile(out.get());
       length += record.size();
     }

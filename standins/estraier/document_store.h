@@ -106,6 +106,8 @@ class DocumentStore {
   bool ReadRecordBytes(uint64_t offset, uint32_t size, std::string& out) const;
   bool Apply(uint32_t kind, uint32_t id, const std::string& payload, uint64_t offset);
   const DocumentLocation* Find(int id) const;
+  // Counts these words' hashes among the index words.
+  void AddWords(std::vector<uint64_t> hashes);
   // The attributes of a live document, read from its record (or kept from the last read); valid until the next
   // read; null when there is none or it cannot be read.
   const std::map<std::string, std::string>* AttributesOf(int id) const;
@@ -133,7 +135,7 @@ class DocumentStore {
   mutable int cachedId_ = 0;                              // the document whose attributes were read last
   mutable std::map<std::string, std::string> cachedAttrs_;
   mutable bool logMoved_ = false;  // a read moved the log's position
-  std::unordered_set<uint64_t> words_;
+  std::vector<uint64_t> words_;  // the counted index words' hashes, ascending (8 bytes a word)
   std::unordered_set<uint64_t> pendingWords_;
   uint64_t liveBytes_ = 0;
   uint64_t deadBytes_ = 0;

@@ -147,13 +147,17 @@ void CProgressDlg4Fiber::ShowProgressWhenDue() {
 }
 
 void CProgressDlg4Fiber::ShowProgress() {
-  const unsigned start = NowMilliseconds();
+  LARGE_INTEGER start, end, frequency;
+  QueryPerformanceCounter(&start);
   {
     CORVIDEX_TIME_DIALOG;
     if (m_hWnd) m_state.PushTo(*this);
   }
-  const unsigned end = NowMilliseconds();
-  m_pacer.Pushed(end, end - start);
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&frequency);
+  // The push's cost to a fraction of a millisecond: whole milliseconds would make a 1.9 ms push count as 1.
+  m_pacer.Pushed(NowMilliseconds(), 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                        static_cast<double>(frequency.QuadPart));
 }
 
 void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }

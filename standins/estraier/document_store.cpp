@@ -315,6 +315,9 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   for (const auto& text : hiddenTexts) BreakIntoWordHashes(text, hashes);
   for (uint64_t hash : hashes)
     if (!std::binary_search(words_.begin(), words_.end(), hash)) pendingWords_.insert(hash);
+  // As the library flushes its cache of index words when it is full, so that it stays bounded.
+  constexpr size_t kPendingWordLimit = 65536;
+  if (pendingWords_.size() >= kPendingWordLimit) FlushWords(0);
   WritePendingWhenLarge();
   return id;
 }

@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   LibraryUnderTest& lib = TheLibrary();
-  if (!lib.Load() || !lib.missingNames.empty()) {
+  // Only what this program calls must be there: the table also runs against libraries that lack other names.
+  if (!lib.Load() || !lib.est_db_open || !lib.est_db_close || !lib.est_db_flush || !lib.est_db_put_doc ||
+      !lib.est_doc_new || !lib.est_doc_add_attr || !lib.est_doc_add_text || !lib.est_doc_delete) {
     std::fprintf(stderr, "estraier-holder: cannot load %s: %s\n", lib.path.c_str(), lib.loadError.c_str());
     return 1;
   }

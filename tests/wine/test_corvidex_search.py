@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+import index_holder
 import standin
 import winenv
 
@@ -143,6 +144,24 @@ class CorvidexSearch(unittest.TestCase):
                 code, out, err = self.search(*args)
                 self.assertEqual((code, out), (exit_code, b""), err)
                 self.assertIn(message, err)
+
+    def test_an_index_in_use_or_damaged_has_its_own_exit_code(self):
+        index = str(self.plugins / INDEX_FOLDER)
+        # A job of Corvidex writes the index: the program says so at once instead of waiting for the job's end.
+        with index_holder.Held(self, index, index_holder.WRITER):
+            code, out, err = self.search("invoice", timeout=30)
+        self.assertEqual((code, out), (8, b""), err)
+        self.assertIn("Corvidex is indexing right now", err)
+        # Readers share the index.
+        with index_holder.Held(self, index, index_holder.READER):
+            self.assertEqual(len(self.uris("invoice")), 2)
+        # A job that was killed leaves the index damaged until the next job repairs it.
+        damaged = os.path.join(winenv.temporary_folder(self), "damaged")
+        index_holder.kill_writer(damaged)
+        code, out, err = self.search("--index", winenv.winpath(damaged), "invoice")
+        self.assertEqual((code, out), (9, b""), err)
+        self.assertIn(f"the index at {winenv.winpath(damaged)} is damaged", err)
+        self.assertIn("the next index job of Corvidex repairs it", err)
 
     def test_pickwire_not_running(self):
         code, _, err = self.search("--open", "1", "お願い")

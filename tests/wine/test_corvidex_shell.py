@@ -65,7 +65,7 @@ class SubmenuAndCommands(unittest.TestCase):
 
 class ProgressDialogLaunch(unittest.TestCase):
     """The dialog's launch driven by a test program that carries the plug-in's code and resources; every job there
-    ends at once because no database can be opened."""
+    ends at once because no database can be opened, after a box that says so."""
 
     def test_launch_leaves_the_thread_as_it_found_it(self):
         result = winenv.run(winenv.binary("corvidex-dialog-probe.exe"))
@@ -73,7 +73,8 @@ class ProgressDialogLaunch(unittest.TestCase):
         self.assertEqual(result.stdout.decode().replace("\r\n", "\n").splitlines(), [
             # A dialog that cannot be created: no job, and the thread is no fiber any more.
             "no-dialog result=-1 fiber=0",
-            # A job whose database cannot be opened ends at the first tick; the dialog object serves again.
+            # A job whose database cannot be opened ends at the first tick, after its box; the dialog object serves
+            # again.
             "index result=0 fiber=0",
             "purge result=0 fiber=0",
             # A command given while a job runs is refused; the running job ends normally.
@@ -81,6 +82,8 @@ class ProgressDialogLaunch(unittest.TestCase):
             # A thread that was a fiber before stays that fiber.
             "fiber-no-dialog result=-1 fiber=1 own=1",
             "fiber-index result=0 fiber=1 own=1",
+            # One box for each job that ran.
+            "boxes=4",
         ])
 
 

@@ -12,13 +12,15 @@ NOVECTOR = os.path.join(winenv.BIN, "novector", "estraier.dll")
 
 def entry_point_names():
     """The 153 names in binding order, from the plug-in's own list of entry points."""
-    with open(os.path.join(winenv.SOURCE, "corvidex", "estraier_api.h"), encoding="utf-8") as header:
+    with open(os.path.join(winenv.SOURCE, "corvidex", "index", "estraier_api.h"), encoding="utf-8") as header:
         return re.findall(r"^\s*X\((est_\w+),", header.read(), re.M)
 
 
 def objdump(path):
     tool = "x86_64-w64-mingw32-objdump" if winenv.BUILD.rstrip("/").endswith("win64") else "i686-w64-mingw32-objdump"
-    return subprocess.run([tool, "-p", path], check=True, capture_output=True, text=True, errors="replace").stdout
+    # objdump's headings are translated in other locales.
+    return subprocess.run([tool, "-p", path], check=True, capture_output=True, text=True, errors="replace",
+                          env=dict(os.environ, LC_ALL="C")).stdout
 
 
 def exported_names(dump):

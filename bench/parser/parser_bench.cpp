@@ -1,6 +1,9 @@
 // Figures of the message parser and of the mapping of messages onto documents, on a generated corpus:
 //   parser throughput (MB/s) on ordinary messages, on one large message and on one with very many header lines
 //   (each also at twice the size, so a cost that grows faster than the text shows as a falling rate);
+//   the decoding reader's throughput (MB/s) on the same ordinary messages, on MIME messages of the kinds Japanese
+//   mail comes in (ISO-2022-JP, base64 UTF-8, quoted-printable, multipart with an attachment, Shift_JIS) beside the
+//   plain parser's on them, and on one large multipart message at two sizes;
 //   PutMessage documents per second, and the same corpus put into the library by a bare loop (fields already
 //   extracted), so the ratio shows what the parsing and mapping themselves cost.
 // Usage: corvidex_parser_bench [messages, default 3000]
@@ -10,15 +13,19 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/estraier_db.h"
 #include "mail/mail_message.h"
+#include "mail/mime_message.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -75,6 +82,104 @@ std::string MakeManyHeaderLines(int lines) {
   return text + "\r\nbody\r\n";
 }
 
+std::string Base64(std::string_view bytes) {
+  constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    if ((i / 3 + 1) % 19 == 0) out += "\r\n";  // lines of 76 characters
+  }
+  return out + "\r\n";
+}
+
+std::string QuotedPrintable(std::string_view bytes) {
+  std::string out;
+  std::size_t lineLength = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (c == '\r' || c == '\n') {
+      out += c;
+      lineLength = 0;
+      continue;
+    }
+    if (lineLength > 72) {
+      out += "=\r\n";
+      lineLength = 0;
+    }
+    if (byte >= 0x80 || c == '=') {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += '=';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      lineLength += 3;
+    } else {
+      out += c;
+      ++lineLength;
+    }
+  }
+  return out;
+}
+
+// A MIME message of one of five kinds, with a Japanese subject in encoded words and a body of some 2-5 KB.
+std::string MakeMimeMessage(int n) {
+  const std::string head = "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>\r\nTo: team@example.jp\r\n"
+                           "Subject: =?ISO-2022-JP?B?GyRCMnFEajxWGyhC?= " + std::to_string(n) +
+                           "\r\nDate: Sun, 09 Aug 2009 10:00:00 +0900\r\nMIME-Version: 1.0\r\n";
+  const int lines = 30 + n % 40;
+  std::string utf8, jis, sjis;
+  for (int line = 0; line < lines; ++line) {
+    const std::string tail = " line " + std::to_string(line) + " of the minutes.\r\n";
+    utf8 += "\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE4\xBC\x9A\xE8\xAD\xB0" + tail;
+    jis += "\x1B$B:rF|$N2q5D\x1B(B" + tail;
+    sjis += "\x8D\xF0\x93\xFA\x82\xCC\x89\xEF\x8B\x63" + tail;
+  }
+  switch (n % 5) {
+    case 0: return head + "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" + jis;
+    case 1:
+      return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+             Base64(utf8);
+    case 2:
+      return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+             QuotedPrintable(utf8);
+    case 3:
+      return head + "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(n) + "\"\r\n\r\n--b" +
+             std::to_string(n) + "\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" + jis + "--b" +
+             std::to_string(n) + "\r\nContent-Type: application/pdf; name=\"=?ISO-2022-JP?B?GyRCOGVMUD1xGyhC?=.pdf\"\r\n"
+             "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64(sjis + utf8) +
+             "--b" + std::to_string(n) + "--\r\n";
+    default: return head + "Content-Type: text/plain; charset=Shift_JIS\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + sjis;
+  }
+}
+
+// One multipart message of about the given size: alternating text parts and base64 attachments.
+std::string MakeLargeMimeMessage(std::size_t bytes) {
+  std::string text = "Subject: large\r\nContent-Type: multipart/mixed; boundary=big\r\n\r\n";
+  const std::string attachment = Base64(std::string(3000, 'x'));
+  while (text.size() < bytes) {
+    text += "--big\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1B$B:rF|$N2q5D\x1B(B text\r\n";
+    text += "--big\r\nContent-Type: application/octet-stream; name=a.bin\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    text += attachment;
+  }
+  return text + "--big--\r\n";
+}
+
+// Reads texts with the decoding reader until at least a quarter second has passed; returns MB/s.
+double DecodeRate(const std::vector<std::string>& texts) {
+  std::size_t bytes = 0, textBytes = 0;
+  const auto start = Clock::now();
+  do {
+    for (const std::string& text : texts) {
+      textBytes += ReadMimeMessage(text).text.size();
+      bytes += text.size();
+    }
+  } while (Seconds(start) < 0.25);
+  if (textBytes == 0) std::printf("(no text)\n");
+  return bytes / 1e6 / Seconds(start);
+}
+
 // Parses texts until at least a quarter second has passed; returns MB/s.
 double ParseRate(const std::vector<std::string>& texts) {
   std::size_t bytes = 0, fields = 0;
@@ -113,6 +218,19 @@ int main(int argc, char** argv) {
   std::printf("parser, one 50 MB header block:   %8.1f MB/s\n", ParseRate({MakeLargeMessage(50'000'000)}));
   std::printf("parser, 50,000 header lines:      %8.1f MB/s\n", ParseRate({MakeManyHeaderLines(50'000)}));
   std::printf("parser, 100,000 header lines:     %8.1f MB/s\n", ParseRate({MakeManyHeaderLines(100'000)}));
+
+  std::vector<std::string> mimeCorpus;
+  std::size_t mimeBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    mimeCorpus.push_back(MakeMimeMessage(i));
+    mimeBytes += mimeCorpus.back().size();
+  }
+  std::printf("MIME corpus: %d messages, %.1f MB\n", count, mimeBytes / 1e6);
+  std::printf("decoding reader, ordinary messages: %6.1f MB/s\n", DecodeRate(corpus));
+  std::printf("parser, MIME messages:            %8.1f MB/s\n", ParseRate(mimeCorpus));
+  std::printf("decoding reader, MIME messages:   %8.1f MB/s\n", DecodeRate(mimeCorpus));
+  std::printf("decoding reader, one 25 MB multipart: %4.1f MB/s\n", DecodeRate({MakeLargeMimeMessage(25'000'000)}));
+  std::printf("decoding reader, one 50 MB multipart: %4.1f MB/s\n", DecodeRate({MakeLargeMimeMessage(50'000'000)}));
 
   double putRate = 0;
   {

@@ -8,7 +8,10 @@
 namespace {
 
 // The document's texts are handed on as NUL-terminated strings: a NUL decoded from an encoding would cut them.
-void RemoveNuls(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '\0'), text.end()); }
+void RemoveNuls(std::string& text) {
+  if (text.find('\0') == std::string::npos) return;
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+}
 
 }  // namespace
 
@@ -20,9 +23,7 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
 
   DecodedMessage decoded;
   for (const auto& [name, value] : message.Headers()) {
-    std::string decodedValue = DecodeHeaderValue(value);
-    RemoveNuls(decodedValue);
-    decoded.headers.emplace_hint(decoded.headers.end(), name, std::move(decodedValue));
+    decoded.headers.emplace_hint(decoded.headers.end(), name, DecodeHeaderValue(value));
   }
   decoded.hasBody = message.Body() != nullptr;
   if (!decoded.hasBody) return decoded;
@@ -38,4 +39,8 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
   return decoded;
 }
 
-std::string DecodeHeaderValue(std::string_view value) { return DecodeEncodedWords(value); }
+std::string DecodeHeaderValue(std::string_view value) {
+  std::string decoded = DecodeEncodedWords(value);
+  RemoveNuls(decoded);
+  return decoded;
+}

@@ -28,9 +28,11 @@ struct DecodedMessage {
 
 // Reads raw, the bytes of a message exactly as the mail client returned them: its "code page 932" text holds 8bit
 // bodies of any charset byte for byte. Never fails: whatever cannot be decoded is kept as far as it could be read.
+// Like the plain parser, it reads up to the first NUL. Every text it gives is valid UTF-8 without NULs (a NUL that
+// an encoding decodes to is dropped), so that it can be handed on as a C string.
 DecodedMessage ReadMimeMessage(std::string_view raw);
 
 // A header value (already unfolded) as a person reads it, in UTF-8: RFC 2047 encoded words decoded (adjacent ones
 // joined without the white space between them; malformed ones kept as written), raw ISO-2022-JP escape sequences
-// decoded, every other byte read as code page 932.
+// decoded, every other byte read as code page 932. Valid UTF-8 without NULs.
 std::string DecodeHeaderValue(std::string_view value);

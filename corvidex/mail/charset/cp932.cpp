@@ -1,5 +1,7 @@
 #include "mail/charset/cp932.h"
 
+#include <algorithm>
+
 #include "mail/charset/cp932_table.h"
 #include "mail/charset/utf8_append.h"
 
@@ -20,32 +22,38 @@ char32_t DoubleByte(int leadIndex, std::uint8_t trail) {
 }  // namespace
 
 void AppendCp932(std::string_view bytes, std::string& out) {
-  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
+  // The text is written straight into out, a chunk at a time: a byte becomes at most 3 bytes of UTF-8 (a
+  // half-width katakana), and a chunk may end inside a double byte, whose trail byte then comes from the next one.
+  constexpr std::size_t kChunk = 16384;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // Runs of ASCII are the bulk of most text: copy them at once.
-    std::size_t run = i;
-    while (run < bytes.size() && static_cast<std::uint8_t>(bytes[run]) < 0x80) ++run;
-    out.append(bytes.data() + i, run - i);
-    if (run == bytes.size()) break;
-    i = run;
-
-    const auto byte = static_cast<std::uint8_t>(bytes[i]);
-    const int lead = LeadIndex(byte);
-    if (lead < 0) {
-      const char32_t code = kCp932SingleByte[byte];
-      AppendUtf8(out, code ? code : kReplacementCharacter);
-      ++i;
-      continue;
+    const std::size_t chunkEnd = std::min(bytes.size(), i + kChunk);
+    const std::size_t written = out.size();
+    out.resize(written + (chunkEnd - i) * 3 + 3);
+    char* const begin = out.data();
+    char* cursor = begin + written;
+    while (i < chunkEnd) {
+      const auto byte = static_cast<std::uint8_t>(bytes[i]);
+      if (byte < 0x80) {
+        *cursor++ = static_cast<char>(byte);
+        ++i;
+        continue;
+      }
+      const int lead = LeadIndex(byte);
+      char32_t code;
+      if (lead < 0) {
+        code = kCp932SingleByte[byte];
+        ++i;
+      } else if (i + 1 < bytes.size() && IsTrail(static_cast<std::uint8_t>(bytes[i + 1]))) {
+        code = DoubleByte(lead, static_cast<std::uint8_t>(bytes[i + 1]));
+        i += 2;
+      } else {
+        code = 0;
+        ++i;
+      }
+      cursor = PutUtf8(cursor, code ? code : kReplacementCharacter);
     }
-    if (i + 1 < bytes.size() && IsTrail(static_cast<std::uint8_t>(bytes[i + 1]))) {
-      const char32_t code = DoubleByte(lead, static_cast<std::uint8_t>(bytes[i + 1]));
-      AppendUtf8(out, code ? code : kReplacementCharacter);
-      i += 2;
-    } else {
-      AppendUtf8(out, kReplacementCharacter);
-      ++i;
-    }
+    out.resize(static_cast<std::size_t>(cursor - begin));
   }
 }
 

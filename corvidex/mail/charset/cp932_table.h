@@ -1,4 +1,5 @@
-// The code page 932 to Unicode table (generated: tools/make-cp932-table/make_cp932_table.py).
+// The code page 932 to Unicode table. Generated from Python's cp932 codec; regenerate with
+//   python3 tools/make-cp932-table/make_cp932_table.py > corvidex/mail/charset/cp932_table.cpp
 #pragma once
 
 #include <cstdint>

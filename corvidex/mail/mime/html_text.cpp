@@ -177,6 +177,7 @@ std::string HtmlToText(std::string_view html) {
     }
     i = end;
     if (Contains(kBreakingElements, name)) text.LineBreak();
+    if (name == "td" || name == "th") text.Char(' ');  // cells stand apart, their words must not run together
     if (endTag) continue;
     if (Contains(kHiddenElements, name)) {
       const std::size_t close = FindNoCase(html, "</" + name, i);
@@ -187,4 +188,24 @@ std::string HtmlToText(std::string_view html) {
     }
   }
   return text.Take();
+}
+
+std::string_view FindHtmlCharset(std::string_view html) {
+  constexpr std::size_t kHeadBytes = 4096;
+  constexpr std::string_view kName = "charset";
+  html = html.substr(0, kHeadBytes);
+  for (std::size_t at = 0; at + kName.size() < html.size(); ++at) {
+    std::size_t k = 0;
+    while (k < kName.size() && Lower(html[at + k]) == kName[k]) ++k;
+    if (k < kName.size()) continue;
+    std::size_t i = at + kName.size();
+    while (i < html.size() && IsBlank(html[i])) ++i;
+    if (i == html.size() || html[i] != '=') continue;
+    ++i;
+    while (i < html.size() && (IsBlank(html[i]) || html[i] == '"' || html[i] == '\'')) ++i;
+    const std::size_t start = i;
+    while (i < html.size() && (IsAlpha(html[i]) || IsDigit(html[i]) || html[i] == '-' || html[i] == '_')) ++i;
+    if (i > start) return html.substr(start, i - start);
+  }
+  return {};
 }

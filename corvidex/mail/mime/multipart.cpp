@@ -23,8 +23,8 @@ MultipartBody SplitMultipart(std::string_view body, std::string_view boundary) {
     std::string_view line = body.substr(lineStart, next - lineStart);
     if (line.size() >= 2 + boundary.size() && line[0] == '-' && line[1] == '-' &&
         line.substr(2, boundary.size()) == boundary) {
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-      const std::string_view rest = line.substr(2 + boundary.size());
+      std::string_view rest = line.substr(2 + boundary.size());
+      while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
       const bool closing = rest.substr(0, 2) == "--";
       if (closing || IsBlanks(rest)) {
         if (inPart) {

@@ -1,6 +1,9 @@
 #include "mail/mime/structure_reader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "mail/charset/charset.h"
 #include "mail/mime/content_field.h"
@@ -13,6 +16,15 @@
 namespace {
 
 constexpr std::size_t kMaxNotes = 16;
+
+// A name from the message as it may stand in a note: printable ASCII, and not too long.
+std::string Printable(std::string_view name) {
+  std::string printable(name.substr(0, 40));
+  for (char& c : printable) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return printable;
+}
 
 std::string FieldValue(const CMailMessage::HeaderTable& headers, std::string_view name) {
   const std::string* value = FindHeaderField(headers, name);
@@ -58,7 +70,7 @@ void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std:
     const std::optional<std::string> boundary = FindParameter(type, "boundary");
     if (boundary && !boundary->empty()) return ReadMultipart(subtype, *boundary, content, depth, gathered);
     Note("multipart entity without a boundary read as text");
-  } else if (mediaType == "message/rfc822") {
+  } else if (mediaType == "message/rfc822" || mediaType == "message/global") {
     if (named) gathered.hiddenTexts.push_back(*fileName);
     if (encoding == TransferEncoding::kIdentity) return ReadEmbeddedMessage(content, depth, gathered);
     return ReadEmbeddedMessage(DecodeTransfer(encoding, content), depth, gathered);
@@ -72,13 +84,17 @@ void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std:
   std::string_view bytes = content;
   if (encoding != TransferEncoding::kIdentity) bytes = decodedBytes = DecodeTransfer(encoding, content);
   std::string text;
-  const std::optional<std::string> charsetName = FindParameter(type, "charset");
+  std::optional<std::string> charsetName = FindParameter(type, "charset");
+  if (!charsetName && subtype == "html") {
+    const std::string_view declared = FindHtmlCharset(bytes);
+    if (!declared.empty()) charsetName = std::string(declared);
+  }
   const std::optional<Charset> charset = charsetName ? FindCharset(*charsetName) : std::nullopt;
   if (charset) {
     AppendDecoded(*charset, bytes, text);
   } else {
     if (charsetName && !charsetName->empty()) {
-      Note("unknown charset \"" + charsetName->substr(0, 40) + "\" read as code page 932");
+      Note("unknown charset \"" + Printable(*charsetName) + "\" read as code page 932");
     }
     AppendUnlabelled(bytes, text);
   }

@@ -194,6 +194,7 @@ TEST_F(EstraierDbFake, IncompleteBindingLeavesTheFlagFalse) {
       // Nothing goes through the incomplete table.
       EXPECT_FALSE(db.Open("index"));
       EXPECT_EQ(db.PutMessage("p", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
+      EXPECT_EQ(db.PutDecodedMessage("p", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
       EXPECT_EQ(db.SearchFolder("Inbox", nullptr), nullptr);
       EXPECT_EQ(db.GetDocNum(), 0);
     }
@@ -344,6 +345,38 @@ TEST_F(EstraierDbFake, PutMessageCallOrderAndRefusals) {
   fake.docNewFails = false;
   fake.addAttrThrows = true;
   EXPECT_THROW(db.PutMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), std::runtime_error);
+  EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_delete"}));
+}
+
+TEST_F(EstraierDbFake, PutDecodedMessageCallOrderAndRefusals) {
+  CEstraierDb db(kFakeLoader);
+  ASSERT_TRUE(db.Open("index"));
+  fake.calls.clear();
+  const char kMultipart[] =
+      "Subject: s\r\nDate: d\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+      "--b\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+      "--b\r\nContent-Type: application/pdf; name=a.pdf\r\n\r\n%PDF\r\n--b--\r\n";
+  EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", kMultipart), CEstraierDb::PutResult::kStored);
+  EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_add_attr @type",
+                               "est_doc_add_attr @size", "est_doc_add_attr @content-type",
+                               "est_doc_add_attr @cdate", "est_doc_add_attr @mdate", "est_doc_add_attr @title",
+                               "est_doc_add_hidden_text", "est_doc_add_text", "est_doc_add_hidden_text",
+                               "est_db_put_doc 1", "est_doc_delete"}));
+
+  // Without a body no document is asked for.
+  fake.calls.clear();
+  EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\n"), CEstraierDb::PutResult::kSkipped);
+  EXPECT_TRUE(fake.calls.empty());
+
+  fake.docNewFails = true;
+  EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kSkipped);
+  EXPECT_EQ(fake.calls, (Calls{"est_doc_new"}));
+
+  // An exception on the way out still deletes the document.
+  fake.calls.clear();
+  fake.docNewFails = false;
+  fake.addAttrThrows = true;
+  EXPECT_THROW(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\n\r\nbody"), std::runtime_error);
   EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_delete"}));
 }
 

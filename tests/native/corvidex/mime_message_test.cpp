@@ -206,8 +206,16 @@ std::vector<MessageCase> MessageCases() {
        "Content-Type: text/html; charset=utf-8\r\n"
          "\r\n"
          "<html><head><title>T</title><style>p {color: red}</style><script>var x = \"<p>\";</script></head><body><p>Tom &amp; Jerry&nbsp;&lt;3&gt;</p><!-- comment --><div>&#26085;&#x672C; &copy; &unknown;</div>line<br>next<BR/><a href=\"x>y\">link</a>   spaced\r\n"
-         "  words</body></html>",
-       "Tom & Jerry <3>\n日本 © &unknown;\nline\nnext\nlink spaced words",
+         "  words<table><tr><td>cell</td><td>by cell</td></tr></table></body></html>",
+       "Tom & Jerry <3>\n日本 © &unknown;\nline\nnext\nlink spaced words\ncell by cell",
+       {},
+       {},
+       ""},
+      {"HTML part whose charset only its meta element declares",
+       "Content-Type: text/html\r\n"
+         "\r\n"
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><body>\xE3\x83\xA1\xE3\x82\xBF\xE3\x81\xA7\xE5\xAE\xA3\xE8\xA8\x80</body></html>",
+       "メタで宣言",
        {},
        {},
        ""},

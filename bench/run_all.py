@@ -3,8 +3,11 @@
 
 Rows: parser throughput (MB/s); documents per second of the mapping (PutMessage), of the index job, of the purge
 job and of a bare loop that puts the same documents straight into the library; the jobs' overhead over the bare
-loop as a ratio; the peak memory of the client process at each corpus size; the time the jobs waited for the
-progress dialog's ticks; Pickwire's requests per second and its delay from write to selection.
+loop as a ratio; the index job's time split into the library, the client's API, the dialog's controls, the waits
+for the dialog's ticks and the plug-in's own, and its share outside the library and the client's API; the first
+index and a re-index of the unchanged store (reindex=changed); the peak memory of the client process at each corpus
+size; the time the jobs waited for the progress dialog's ticks; Pickwire's requests per second and its delay from
+write to selection.
 
 With ESTRAIER_DLL_DIR set to a folder holding another estraier.dll (and the DLLs it needs), every figure that
 involves the library is measured again against that library, in a second column.
@@ -74,13 +77,13 @@ def run_job(folder, plugin, store, command):
             "--script", winenv.winpath(script_path), "--plugin", winenv.winpath(plugin)]
     process = winenv.popen(str(folder / "edmax-standin.exe"), args, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    status, peak = jobs_bench.wait_with_peak(process)
     journal = standin.Journal(journal_path.read_bytes().decode("utf-8", errors="replace"))
     shutil.rmtree(work, ignore_errors=True)
     boxes = journal.msgboxes()
     if os.waitstatus_to_exitcode(status) != 0 or not boxes:
         raise SystemExit(f"the job {command} ended without a summary box")
-    return jobs_bench.summary_figures(boxes[-1].text), len(journal.calls("EDA_GetMessage")), usage.ru_maxrss / 1024
+    return jobs_bench.summary_figures(boxes[-1].text), len(journal.calls("EDA_GetMessage")), peak
 
 
 def job_figures(folder, plugin_dll, sizes):
@@ -89,8 +92,9 @@ def job_figures(folder, plugin_dll, sizes):
         store = jobs_bench.make_store(size)
         plugins = pathlib.Path(tempfile.mkdtemp(prefix="plugins-", dir=folder))
         shutil.copy(plugin_dll, plugins / "Corvidex.dll")
-        (plugins / "Corvidex.conf").write_text(f"index={winenv.winpath(plugins / 'index')}\n")
+        (plugins / "Corvidex.conf").write_text(f"index={winenv.winpath(plugins / 'index')}\nreindex=changed\n")
         index, read, index_peak = run_job(folder, plugins / "Corvidex.dll", store, 35001)
+        reindex, _, reindex_peak = run_job(folder, plugins / "Corvidex.dll", store, 35001)
         for path in sorted(store.rglob("*.eml"))[::10]:
             path.unlink()
         try:
@@ -98,10 +102,11 @@ def job_figures(folder, plugin_dll, sizes):
         finally:
             (jobs_bench.WORK / f"store-{size}.done").unlink()  # the store lost messages: made anew next time
         figures[size] = {"index": read / index["time"], "purge": checked / purge["time"],
-                         "index peak": index_peak, "purge peak": purge_peak,
+                         "index peak": index_peak, "reindex peak": reindex_peak, "purge peak": purge_peak,
                          "tick wait": (index.get("tick wait", float("nan")) + purge.get("tick wait", float("nan")))
                          / 1000,
-                         "job time": index["time"] + purge["time"]}
+                         "job time": index["time"] + purge["time"],
+                         "split": jobs_bench.split(index), "first": index["time"], "again": reindex["time"]}
         shutil.rmtree(plugins, ignore_errors=True)
     return figures
 
@@ -138,11 +143,21 @@ def main():
             ("mapping, PutMessage (documents/s)", lambda f: f["mapping"]),
             ("bare library loop (documents/s)", lambda f: f["bare"])]
     for size in options.sizes:
+        split = lambda f, s, part: f["jobs"][s]["split"][part]  # noqa: E731
         rows += [(f"index job, {size} messages (messages/s)", lambda f, s=size: f["jobs"][s]["index"]),
                  (f"purge job, {size} messages (documents/s)", lambda f, s=size: f["jobs"][s]["purge"]),
                  (f"index job overhead over bare loop, {size} (x)",
-                  lambda f, s=size: f["bare"] / f["jobs"][s]["index"]),
+                  lambda f, s=size: f["bare"] / f["jobs"][s]["index"])]
+        rows += [(f"index job {size}, {part} (s of the job)",
+                  lambda f, s=size, p=part: (split(f, s, p), split(f, s, "job")))
+                 for part in ("library", "client", "dialog", "wait", "own")]
+        rows += [(f"index job {size}, outside library and client (%)",
+                  lambda f, s=size: 100 * (split(f, s, "job") - split(f, s, "library") - split(f, s, "client"))
+                  / split(f, s, "job")),
+                 (f"index {size}: first run, re-index unchanged (s)",
+                  lambda f, s=size: (f["jobs"][s]["first"], f["jobs"][s]["again"])),
                  (f"peak memory of the client, index {size} (MiB)", lambda f, s=size: f["jobs"][s]["index peak"]),
+                 (f"peak memory of the client, re-index {size} (MiB)", lambda f, s=size: f["jobs"][s]["reindex peak"]),
                  (f"peak memory of the client, purge {size} (MiB)", lambda f, s=size: f["jobs"][s]["purge peak"]),
                  (f"waiting for dialog ticks, of job time, {size} (s)",
                   lambda f, s=size: (f["jobs"][s]["tick wait"], f["jobs"][s]["job time"]))]

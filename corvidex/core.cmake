@@ -1,5 +1,5 @@
 # corvidex_core: the logic of the search-index plug-in that every flavour builds (full-text binding, index database,
-# message parser, document mapping, diagnostic log). Corvidex.dll links it on Windows; natively the unit tests,
+# message parser, document mapping, diagnostic log, the progress dialog's state and pace). Corvidex.dll links it on Windows; natively the unit tests,
 # fuzzer and benchmark do. Sources include each other by their path below corvidex/ ("mail/mail_message.h").
 add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
@@ -29,11 +29,19 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/index_open_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/message_indexer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp)
 target_include_directories(corvidex_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)
   # The conversion between the client's code page and UTF-8, shared by the plug-in and corvidex-search.
   target_sources(corvidex_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/text/code_page.cpp)
+  if(CORVIDEX_TICK_STATS)
+    # The jobs' measurements reach into the index database, which times its calls of the library.
+    target_sources(corvidex_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/jobs/job_stats.cpp)
+    target_compile_definitions(corvidex_core PUBLIC CORVIDEX_TICK_STATS)
+  endif()
 endif()
 target_link_libraries(corvidex_core PUBLIC common)
 if(NOT WIN32)

@@ -12,12 +12,15 @@ int CCorvidex::OnDialogCommand(int code) {
 }
 
 void CCorvidex::OnInform(const char*, int stage) {
+  // Each stage may take long: it is shown at once, not at the job's next update.
   switch (stage) {
     case kFlushingStage:
       g_progressDlg.SetStatusText("flushing...");
+      g_progressDlg.ShowProgress();
       break;
     case kClosingStage:
       g_progressDlg.SetStatusText("closing...");
+      g_progressDlg.ShowProgress();
       break;
   }
 }

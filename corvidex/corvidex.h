@@ -9,6 +9,7 @@
 
 #include "index/document_format.h"
 #include "index/estraier_db.h"
+#include "index/message_indexer.h"
 #include "dialog/dialog_observer.h"
 #include "index/informer_observer.h"
 #include "jobs/job_outcome.h"
@@ -29,6 +30,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   const std::string& IndexPath() const { return m_indexPath; }
   // How the index job writes documents (Corvidex.conf's decode setting).
   void SetDocumentFormat(DocumentFormat format) { m_documentFormat = format; }
+  // Whether the index job skips messages whose documents were made from the same text in the same way.
+  void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
   // True when the full-text library is bound, so that a job can run.
   bool IsLibraryLoaded() const { return m_db->IsLoaded(); }
 
@@ -62,7 +65,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // failure came after the messages). Only the first failure counts.
   void RecordDatabaseFailure(const char* messagePath);
   // Counts what became of one message's put, and records a failure of the database at message path.
-  void CountPut(CEstraierDb::PutResult result, const char* path);
+  void CountPut(CMessageIndexer::Outcome outcome, const char* path);
   // The box that ends a failed job instead of the summary.
   void ShowJobFailure(bool countStored);
   // True once for each abort request: the request is cleared as it is taken.
@@ -73,6 +76,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   std::string m_indexPath;
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
+  bool m_skipUnchanged = false;
   JobOutcome m_job;  // what the running job met; reset by every job
   // ctxPaths of the folders that the running job left unfinished because it could not make them current again;
   // its summary names them.

@@ -27,6 +27,9 @@ bool Initialize() {
   const DocumentFormatSetting format = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
   if (!format.problem.empty()) LogDiagnostic(format.problem);
   g_corvidex.SetDocumentFormat(format.format);
+  // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.
+  // Absent or any other value: every message is put, every time.
+  g_corvidex.SetSkipUnchanged(lstrcmpiA(g_config.Get("reindex").c_str(), "changed") == 0);
 
   if (!g_edmax.Bind()) {
     ShowLastError(nullptr);

@@ -8,6 +8,20 @@
 #include "jobs/job_stats.h"
 #include "plugin_module.h"
 
+namespace {
+
+// Milliseconds of the performance counter, wrapping as a tick count does. The tick count itself may lag behind by
+// far more than the dialog's pace under some systems' schedulers.
+unsigned NowMilliseconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<unsigned>(static_cast<unsigned long long>(now.QuadPart) * 1000u /
+                               static_cast<unsigned long long>(frequency.QuadPart));
+}
+
+}  // namespace
+
 int CProgressDlg4Fiber::LaunchIndexJob(bool withSubfolders) { return Launch(&IndexFiberProc, withSubfolders); }
 
 int CProgressDlg4Fiber::LaunchPurgeJob(bool withSubfolders) { return Launch(&PurgeFiberProc, withSubfolders); }
@@ -33,6 +47,8 @@ int CProgressDlg4Fiber::Launch(LPFIBER_START_ROUTINE routine, bool withSubfolder
   m_dialogFiber = thread.Get();
   m_jobFiber = job.Get();
   m_finished = false;
+  m_state.Reset();
+  m_pacer.MakeDue();
 #ifdef CORVIDEX_TICK_STATS
   CurrentJobStats() = JobStats{};
 #endif
@@ -88,6 +104,7 @@ void CProgressDlg4Fiber::OnTimer(UINT_PTR timerId) {
   // A modal loop of the job itself (its summary box) dispatches our ticks on the job fiber: nothing to hand over.
   if (CurrentFiber() == m_jobFiber) return;
 
+  m_resumedAt = NowMilliseconds();
   SwitchToFiber(m_jobFiber);  // back here when the job yields or has finished
 
   if (m_finished) {
@@ -108,41 +125,70 @@ BOOL CProgressDlg4Fiber::PreTranslateMessage(MSG* msg) { return IsDialogMessageA
 BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 
 void CProgressDlg4Fiber::SetCaption(const char* text) {
-  CORVIDEX_TIME_DIALOG;
-  SetWindowTextA(m_hWnd, text);
+  m_state.SetCaption(text);
+  m_pacer.MakeDue();  // a new folder: its caption and first item are shown at once
 }
 
 void CProgressDlg4Fiber::SetStatusText(const char* text) {
-  CORVIDEX_TIME_DIALOG;
+  m_state.SetStatusText(text);
+  ShowProgressWhenDue();
+}
+
+void CProgressDlg4Fiber::SetProgressRange(unsigned count) { m_state.SetRange(count); }
+
+void CProgressDlg4Fiber::SetProgressPos(int position) { m_state.SetPosition(position); }
+
+void CProgressDlg4Fiber::SetProgressStep(int step) { m_state.SetStep(step); }
+
+void CProgressDlg4Fiber::StepProgress() { m_state.Step(); }
+
+void CProgressDlg4Fiber::ShowProgressWhenDue() {
+  if (m_pacer.IsDue(NowMilliseconds())) ShowProgress();
+}
+
+void CProgressDlg4Fiber::ShowProgress() {
+  LARGE_INTEGER start, end, frequency;
+  QueryPerformanceCounter(&start);
+  {
+    CORVIDEX_TIME_DIALOG;
+    if (m_hWnd) m_state.PushTo(*this);
+  }
+  QueryPerformanceCounter(&end);
+  QueryPerformanceFrequency(&frequency);
+  // The push's cost to a fraction of a millisecond: whole milliseconds would make a 1.9 ms push count as 1.
+  m_pacer.Pushed(NowMilliseconds(), 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                                        static_cast<double>(frequency.QuadPart));
+}
+
+void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }
+
+void CProgressDlg4Fiber::ShowStatusText(const char* text) {
   SendMessageA(m_statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
 }
 
-void CProgressDlg4Fiber::SetProgressRange(unsigned count) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, count & 0xFFFF));
+void CProgressDlg4Fiber::ShowRange(unsigned high) {
+  SendMessageA(m_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, high & 0xFFFF));
 }
 
-void CProgressDlg4Fiber::SetProgressPos(int position) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETPOS, position, 0);
-}
-
-void CProgressDlg4Fiber::SetProgressStep(int step) {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_SETSTEP, step, 0);
-}
-
-void CProgressDlg4Fiber::StepProgress() {
-  CORVIDEX_TIME_DIALOG;
-  SendMessageA(m_progressBar, PBM_STEPIT, 0, 0);
-}
+void CProgressDlg4Fiber::ShowPosition(int position) { SendMessageA(m_progressBar, PBM_SETPOS, position, 0); }
 
 void CProgressDlg4Fiber::YieldToDialog() {
+  ShowProgress();
+  {
 #ifdef CORVIDEX_TICK_STATS
-  ++CurrentJobStats().yields;
-  StopWatch tickWait(CurrentJobStats().tickWaitMilliseconds);
+    ++CurrentJobStats().yields;
+    StopWatch tickWait(CurrentJobStats().tickWaitMilliseconds);
 #endif
-  SwitchToFiber(m_dialogFiber);
+    SwitchToFiber(m_dialogFiber);
+  }
+  // The time the dialog had the thread is not the job's: the period starts anew.
+  m_pacer.Restart(NowMilliseconds());
+}
+
+bool CProgressDlg4Fiber::YieldWhenDue() {
+  if (NowMilliseconds() - m_resumedAt < kYieldPeriodMilliseconds) return false;
+  YieldToDialog();
+  return true;
 }
 
 void CProgressDlg4Fiber::FinishJob() {

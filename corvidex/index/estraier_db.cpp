@@ -4,12 +4,14 @@
 #include <string>
 
 #include "index/estraier_objects.h"
+#include "index/library_time.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #endif
 
 namespace {
+constexpr std::size_t kCacheSize = 16u << 20;  // bytes of the library's index cache while a job writes
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kFolderExpressionHead = "@uri ISTRBW ";  // begins with, ignoring case
 
@@ -61,6 +63,9 @@ bool CEstraierDb::Open(const char* path) {
   }
   if (m_db) {
     m_errorCode = kEstErrorNone;
+    // With its default cache the library's memory grows with the index (159 MiB after 45,000 puts, in a 32-bit
+    // process); with this bound it stayed at 95 MiB and put as fast. The other limits stay the library's.
+    m_table->est_db_set_cache_size(m_db, kCacheSize, -1, -1, -1);
   } else if (m_errorCode == kEstErrorNone) {
     m_errorCode = kEstErrorMisc;  // a failed open must not read as success
   }
@@ -127,6 +132,27 @@ int* CEstraierDb::SearchFolder(const char* folder, int* count) {
   int* ids = m_table->est_db_search(m_db, condition.Get(), &hits, nullptr);
   if (!ids) hits = 0;
   return ids;
+}
+
+std::string CEstraierDb::StoredSourceStamp(const char* path) {
+  if (!m_db || !path) return {};
+  CORVIDEX_TIME_LIBRARY;
+  const std::string uri = std::string(kUriScheme) + path;
+  const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
+  if (id <= 0) return {};
+  char* value = m_table->est_db_get_doc_attr(m_db, id, kSourceStampAttribute);
+  if (!value) return {};
+  std::string stamp = value;
+  m_table->free(value);
+  return stamp;
+}
+
+void CEstraierDb::RemoveMessage(const char* path) {
+  if (!m_db || !path) return;
+  CORVIDEX_TIME_LIBRARY;
+  const std::string uri = std::string(kUriScheme) + path;
+  const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
+  if (id > 0) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
 }
 
 char* CEstraierDb::GetDocUri(int id) {

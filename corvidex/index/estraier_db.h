@@ -1,10 +1,14 @@
 // The index database object: the bound full-text library and the one database that a job works on.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
+
+// The attribute of our own that holds what a document was made from, when re-indexing skips unchanged messages.
+inline constexpr const char* kSourceStampAttribute = "cvdx-source";
 
 // Owns the bound library table and the handle of the open database. Construction loads and binds the library once
 // (the outcome is IsLoaded()); destruction closes a database still open, then frees the libraries. Every other
@@ -26,7 +30,8 @@ class CEstraierDb {
   // Opens the database directory path (system code page) as a creating writer with large-database tuning, and,
   // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
   // waits for a lock that another process holds: it fails at once instead (ESTDBLCKNB). True when the database is
-  // open (also when it already was); on failure LastErrorCode() tells why.
+  // open (also when it already was); on failure LastErrorCode() tells why. An open database's index cache is
+  // bounded (est_db_set_cache_size, 16 MiB), so that a job's memory does not grow with the index.
   bool Open(const char* path);
   // The library's error code of the last Open, Repair or Close; 0 when it succeeded.
   int LastErrorCode() const { return m_errorCode; }
@@ -58,14 +63,21 @@ class CEstraierDb {
                // more can be stored
   };
   // Stores one message as a document: path and text are UTF-8 and NUL-terminated; text is borrowed for the call.
-  // A message without a body (no empty line ends its header block) is skipped.
-  PutResult PutMessage(const char* path, const char* text);
+  // A message without a body (no empty line ends its header block) is skipped. When stamp is not null the document
+  // also gets the attribute kSourceStampAttribute with that value (what the document was made from, for
+  // re-indexing only what changed).
+  PutResult PutMessage(const char* path, const char* text, const char* stamp = nullptr);
   // Stores one message as a decoded document (Corvidex.conf's decode=mime): raw is the message exactly as the mail
   // client returned it, before any code page conversion; path is UTF-8. The attributes are those of PutMessage with
   // the header values decoded, "@size" is the length of raw in bytes; the text is the message's readable text and
   // the hidden texts are the subject's and those the reader found (embedded subjects, file names). What the reader
-  // noticed goes to the diagnostic log, after the path. Results as for PutMessage.
-  PutResult PutDecodedMessage(const char* path, std::string_view raw);
+  // noticed goes to the diagnostic log, after the path. Returns as PutMessage does, and takes stamp as it does.
+  PutResult PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr);
+  // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
+  // when there is no such document, it has no stamp, or the database is closed.
+  std::string StoredSourceStamp(const char* path);
+  // Removes the document of the message at path (UTF-8), if there is one.
+  void RemoveMessage(const char* path);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is
@@ -89,8 +101,8 @@ class CEstraierDb {
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
-  // Puts a complete document into the open database and tells what became of it (kSkipped while closed).
-  PutResult StoreDocument(ESTDOC* document);
+  // Puts a finished document (kSkipped while closed) and tells a refused document from a failed database.
+  PutResult PutDocument(ESTDOC* document);
 
   IInformerObserver* m_informer = nullptr;
   CEstraierApi m_api;

@@ -5,13 +5,26 @@
 #include <vector>
 
 #include "corvidex.h"
+#include "jobs/job_stats.h"
 #include "plugin_module.h"
 
 namespace {
 
+// A message to the client's folder tree, timed as the client's share of the job in builds that measure it.
+LRESULT TreeMessage(HWND tree, UINT message, WPARAM wParam, HTREEITEM item) {
+  CORVIDEX_TIME_CLIENT;
+  return SendMessageA(tree, message, wParam, reinterpret_cast<LPARAM>(item));
+}
+
 HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
-  return reinterpret_cast<HTREEITEM>(
-      SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+  return reinterpret_cast<HTREEITEM>(TreeMessage(tree, TVM_GETNEXTITEM, relation, item));
+}
+
+void SelectedFolderPath(char* ctxPath) {
+  CORVIDEX_TIME_CLIENT;
+  g_edmax.EDA_GetCurrentCtxpath(ctxPath);
+  ctxPath[kEdmaxPathBufferSize - 1] = '\0';
+  g_edmax.EDA_GetMessageCount(0);
 }
 
 }  // namespace
@@ -29,18 +42,16 @@ void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc)
   // the folders whose children are being walked, innermost last. Selecting a folder makes it the client's current
   // folder; the selection is left where the walk ends, and every folder visited stays expanded (expanding first
   // lets the client fill in the children).
-  SendMessageA(m_folderTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(current));
+  TreeMessage(m_folderTree, TVM_EXPAND, TVE_EXPAND, current);
   std::vector<HTREEITEM> ancestors;
   HTREEITEM item = NextItem(m_folderTree, current, TVGN_CHILD);
   for (;;) {
     if (item) {
-      if (SendMessageA(m_folderTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item))) {
-        g_edmax.EDA_GetCurrentCtxpath(ctxPath);
-        ctxPath[kEdmaxPathBufferSize - 1] = '\0';
-        g_edmax.EDA_GetMessageCount(0);
+      if (TreeMessage(m_folderTree, TVM_SELECTITEM, TVGN_CARET, item)) {
+        SelectedFolderPath(ctxPath);
         if (*ctxPath) (this->*proc)(ctxPath);
         if (m_job.failed) return;  // the database failed: the walk ends at the folder where it did
-        SendMessageA(m_folderTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+        TreeMessage(m_folderTree, TVM_EXPAND, TVE_EXPAND, item);
         ancestors.push_back(item);
         item = NextItem(m_folderTree, item, TVGN_CHILD);
       } else {

@@ -33,13 +33,23 @@ void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorv
 void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   const DWORD start = GetTickCount();
   m_job = JobOutcome{};
-  if (!OpenIndexForJob()) return;  // the user has been told why; there is nothing to sum up
+  // An abort clicked after the last job's last yield (while its summary box was up) is not this job's.
+  TakeAbortRequest();
+  bool opened = false;
+  {
+    CORVIDEX_TIME_DATABASE;
+    opened = OpenIndexForJob();
+  }
+  if (!opened) return;  // the user has been told why; there is nothing to sum up
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
 
   m_unfinishedFolders.clear();
   char path[kEdmaxPathBufferSize] = {};
-  g_edmax.EDA_GetCurrentCtxpath(path);
+  {
+    CORVIDEX_TIME_CLIENT;
+    g_edmax.EDA_GetCurrentCtxpath(path);
+  }
   path[sizeof path - 1] = '\0';
   CreateIndex(path, withSubfolders, proc);
 
@@ -63,10 +73,10 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   std::string summary = FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job);
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
-  char figures[160];
-  wsprintfA(figures, "\nyields: %u\ntick wait: %u ms\ndatabase: %u ms\ndialog: %u ms", stats.yields,
+  char figures[200];
+  wsprintfA(figures, "\nyields: %u\ntick wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms", stats.yields,
             static_cast<unsigned>(stats.tickWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
-            static_cast<unsigned>(stats.dialogMilliseconds));
+            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
   summary += figures;
 #endif
   summary += FormatUnfinishedFolders(m_unfinishedFolders, GetACP() == kClientCodePage);

@@ -18,6 +18,7 @@ bool CCorvidex::OpenIndexForJob() {
   if (ClassifyOpenError(errorCode) == IndexOpenFailure::kDamaged) {
     repairTried = true;
     g_progressDlg.SetStatusText(kRepairingStatus);
+    g_progressDlg.ShowProgress();  // a repair may take long: the status is up before it starts
     if (m_db->Repair(path) && m_db->Open(path)) {
       m_job.repaired = true;
       g_progressDlg.SetStatusText(kRepairedStatus);

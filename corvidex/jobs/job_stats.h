@@ -1,6 +1,7 @@
 // Measurements of the last job, in builds with CORVIDEX_TICK_STATS only (for the benchmark): how often the job
-// yielded, how long it waited for the dialog's ticks, how long it spent in the full-text library, and how long its
-// progress reports to the dialog's controls took.
+// yielded, how long it waited for the dialog's ticks, how long it spent in the full-text library, in the client's
+// API (and the client's folder tree), and in bringing the dialog's controls up to date. The rest of the job's time
+// is the plug-in's own.
 #pragma once
 
 #ifdef CORVIDEX_TICK_STATS
@@ -11,6 +12,7 @@ struct JobStats {
   double tickWaitMilliseconds = 0;
   double databaseMilliseconds = 0;
   double dialogMilliseconds = 0;
+  double clientMilliseconds = 0;
 };
 
 // The figures of the job under way; a launch resets them.
@@ -36,7 +38,9 @@ class StopWatch {
 
 #define CORVIDEX_TIME_DATABASE StopWatch databaseStopWatch(CurrentJobStats().databaseMilliseconds)
 #define CORVIDEX_TIME_DIALOG StopWatch dialogStopWatch(CurrentJobStats().dialogMilliseconds)
+#define CORVIDEX_TIME_CLIENT StopWatch clientStopWatch(CurrentJobStats().clientMilliseconds)
 #else
 #define CORVIDEX_TIME_DATABASE static_cast<void>(0)
 #define CORVIDEX_TIME_DIALOG static_cast<void>(0)
+#define CORVIDEX_TIME_CLIENT static_cast<void>(0)
 #endif

@@ -33,7 +33,10 @@ class LibraryMemory {
 
 void CCorvidex::PurgeFolderProc(char* path) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
-  unsigned counter = static_cast<unsigned>(g_edmax.EDA_GetMessageCount(0));  // yields count on from here
+  {
+    CORVIDEX_TIME_CLIENT;
+    g_edmax.EDA_GetMessageCount(0);
+  }
   dialog.SetProgressPos(0);
   dialog.SetCaption(path);
 
@@ -67,19 +70,25 @@ void CCorvidex::PurgeFolderProc(char* path) {
       // would remove it although its message may exist.
       if (haveMessagePath) {
         dialog.SetStatusText(messagePath);
-        const char* text = g_edmax.EDA_GetMessage(messagePath);
-        const bool gone = !text || !*text;
-        if (text) g_edmax.EDA_ReleaseEdmaxBuffer();
+        bool gone = false;
+        {
+          CORVIDEX_TIME_CLIENT;
+          const char* text = g_edmax.EDA_GetMessage(messagePath);
+          gone = !text || !*text;
+          if (text) g_edmax.EDA_ReleaseEdmaxBuffer();
+        }
         if (gone) {
           CORVIDEX_TIME_DATABASE;
           m_db->RemoveDoc(id);
         }
       }
       dialog.StepProgress();
-      if (++counter % kItemsPerYield == 0) dialog.YieldToDialog();
+      dialog.YieldWhenDue();
       if (TakeAbortRequest()) break;
     }
   }
+  // The folder's final count is shown whatever the pace, with the status cleared as the next folder begins.
   dialog.SetStatusText("");
-  dialog.YieldToDialog();
+  dialog.ShowProgress();
+  dialog.YieldWhenDue();
 }

@@ -21,7 +21,7 @@ void Inform(ESTDB* db, const char* stage) {
   const DocumentStore& store = *db->store;
   char message[1024];
   std::snprintf(message, sizeof message, "%s: name=%s dnum=%d wnum=%d fsiz=%.0f crnum=%d csiz=%.0f dknum=%d", stage,
-                db->name.c_str(), static_cast<int>(store.documents().size()), static_cast<int>(store.wordCount()),
+                db->name.c_str(), static_cast<int>(store.documentCount()), static_cast<int>(store.wordCount()),
                 static_cast<double>(store.logSize()), static_cast<int>(store.pendingWordCount()),
                 static_cast<double>(store.pendingSize()), store.removedSinceFlush());
   db->informer(message, db->informerOpaque);
@@ -197,12 +197,7 @@ ESTDOC* est_db_get_doc(ESTDB* db, int id, int) {
 
 char* est_db_get_doc_attr(ESTDB* db, int id, const char* name) {
   if (!db || !name) return nullptr;
-  const auto& documents = db->store->documents();
-  auto found = documents.find(id);
-  if (found != documents.end()) {
-    auto attr = found->second.attrs.find(name);
-    if (attr != found->second.attrs.end()) return MallocCopy(attr->second);
-  }
+  if (auto value = db->store->Attribute(id, name)) return MallocCopy(*value);
   db->ecode = kErrorNoItem;
   return nullptr;
 }
@@ -216,7 +211,7 @@ int est_db_uri_to_id(ESTDB* db, const char* uri) {
 
 const char* est_db_name(ESTDB* db) { return db ? db->name.c_str() : nullptr; }
 
-int est_db_doc_num(ESTDB* db) { return db ? static_cast<int>(db->store->documents().size()) : 0; }
+int est_db_doc_num(ESTDB* db) { return db ? static_cast<int>(db->store->documentCount()) : 0; }
 
 int est_db_word_num(ESTDB* db) { return db ? static_cast<int>(db->store->wordCount()) : 0; }
 
@@ -244,14 +239,13 @@ int est_db_iter_init(ESTDB* db, const char* prev) {
 
 int est_db_iter_next(ESTDB* db) {
   if (!db) return -1;
-  const auto& documents = db->store->documents();
-  auto next = documents.upper_bound(db->iteratorId);
-  if (next == documents.end()) {
+  const auto next = db->store->NextDocumentId(db->iteratorId);
+  if (!next) {
     db->ecode = kErrorNoItem;
     return 0;
   }
-  db->iteratorId = next->first;
-  return next->first;
+  db->iteratorId = *next;
+  return *next;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "document_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -139,6 +140,9 @@ bool DocumentStore::Load(bool repair) {
   std::string payload;
   uint64_t offset = 0;
   while (offset < committedLength_) {
+    // Finding an earlier document of the same URI reads its record elsewhere in the log.
+    if (logMoved_ && !SeekTo(log_.get(), offset)) return false;
+    logMoved_ = false;
     RecordHeader record;
     if (committedLength_ - offset < kRecordHeaderSize ||
         std::fread(header.data(), 1, header.size(), log_.get()) != header.size() || !DecodeHeader(header, record) ||
@@ -164,34 +168,119 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       if (id == 0 || id > 0x7FFFFFFF || !DecodeDocument(payload, doc, true)) return false;
       auto uri = doc.attrs.find("@uri");
       if (uri == doc.attrs.end()) return false;
-      if (auto previous = IdOfUri(uri->second)) documents_.erase(*previous);
-      idsByUri_[uri->second] = static_cast<int>(id);
-      documents_[static_cast<int>(id)] = StoredDocument{std::move(doc.attrs), offset, size};
+      if (auto previous = IdOfUri(uri->second)) DropLocation(*previous);
+      if (!AddLocation(static_cast<int>(id), offset, size, uri->second)) return false;
       liveBytes_ += size;
       if (static_cast<int>(id) >= nextId_) nextId_ = static_cast<int>(id) + 1;
       return true;
     }
     case RecordKind::Removal: {
-      auto found = documents_.find(static_cast<int>(id));
-      if (found != documents_.end()) {
-        auto uri = idsByUri_.find(found->second.attrs["@uri"]);
-        if (uri != idsByUri_.end() && uri->second == found->first) idsByUri_.erase(uri);
-        liveBytes_ -= found->second.size;
-        deadBytes_ += found->second.size;
-        documents_.erase(found);
-      }
-      deadBytes_ += size;
+      const uint32_t removed = DropLocation(static_cast<int>(id));
+      liveBytes_ -= removed;
+      deadBytes_ += removed + size;
       return true;
     }
     case RecordKind::Words: {
       std::vector<uint64_t> hashes;
       if (!DecodeWords(payload, hashes)) return false;
-      words_.insert(hashes.begin(), hashes.end());
+      AddWords(std::move(hashes));
       liveBytes_ += size;
       return true;
     }
   }
   return false;
+}
+
+const DocumentLocation* DocumentStore::Find(int id) const {
+  auto found = std::lower_bound(locations_.begin(), locations_.end(), id,
+                                [](const DocumentLocation& location, int wanted) { return location.id < wanted; });
+  if (found == locations_.end() || found->id != id || found->size == 0) return nullptr;
+  return &*found;
+}
+
+bool DocumentStore::AddLocation(int id, uint64_t offset, uint32_t size, const std::string& uri) {
+  if (!locations_.empty() && locations_.back().id >= id) return false;
+  const uint64_t hash = HashBytes(uri.data(), uri.size());
+  locations_.push_back(DocumentLocation{id, size, offset, hash});
+  idsByUriHash_.emplace(hash, id);
+  ++liveCount_;
+  return true;
+}
+
+uint32_t DocumentStore::DropLocation(int id) {
+  auto* location = const_cast<DocumentLocation*>(Find(id));
+  if (!location) return 0;
+  auto [first, last] = idsByUriHash_.equal_range(location->uriHash);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == id) {
+      idsByUriHash_.erase(it);
+      break;
+    }
+  }
+  const uint32_t size = location->size;
+  location->size = 0;
+  --liveCount_;
+  if (cachedId_ == id) cachedId_ = 0;
+  // Gone documents are swept out once they outnumber the live ones, so that memory follows the live count.
+  if (locations_.size() > 2 * liveCount_ + 1024) {
+    std::erase_if(locations_, [](const DocumentLocation& gone) { return gone.size == 0; });
+  }
+  return size;
+}
+
+void DocumentStore::AddWords(std::vector<uint64_t> hashes) {
+  std::sort(hashes.begin(), hashes.end());
+  const auto middle = static_cast<std::ptrdiff_t>(words_.size());
+  words_.insert(words_.end(), hashes.begin(), hashes.end());
+  std::inplace_merge(words_.begin(), words_.begin() + middle, words_.end());
+  words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
+}
+
+std::vector<int> DocumentStore::DocumentIds() const {
+  std::vector<int> ids;
+  ids.reserve(liveCount_);
+  for (const auto& location : locations_) {
+    if (location.size != 0) ids.push_back(location.id);
+  }
+  return ids;
+}
+
+std::optional<int> DocumentStore::NextDocumentId(int id) const {
+  auto next = std::upper_bound(locations_.begin(), locations_.end(), id,
+                               [](int wanted, const DocumentLocation& location) { return wanted < location.id; });
+  while (next != locations_.end() && next->size == 0) ++next;
+  if (next == locations_.end()) return std::nullopt;
+  return next->id;
+}
+
+const std::map<std::string, std::string>* DocumentStore::AttributesOf(int id) const {
+  if (cachedId_ == id && id != 0) return &cachedAttrs_;
+  const DocumentLocation* location = Find(id);
+  std::string bytes;
+  RecordHeader header;
+  ESTDOC read;
+  if (!location || !ReadRecordBytes(location->offset, location->size, bytes) || !DecodeHeader(bytes, header) ||
+      header.kind != RecordKind::Document || header.id != static_cast<uint32_t>(id) ||
+      !DecodeDocument(std::string_view(bytes).substr(kRecordHeaderSize), read, true))
+    return nullptr;
+  cachedAttrs_ = std::move(read.attrs);
+  cachedId_ = id;
+  return &cachedAttrs_;
+}
+
+bool DocumentStore::ReadAttributes(int id, std::map<std::string, std::string>& attrs) const {
+  const auto* read = AttributesOf(id);
+  if (!read) return false;
+  attrs = *read;
+  return true;
+}
+
+std::optional<std::string> DocumentStore::Attribute(int id, const std::string& name) const {
+  const auto* attrs = AttributesOf(id);
+  if (!attrs) return std::nullopt;
+  auto found = attrs->find(name);
+  if (found == attrs->end()) return std::nullopt;
+  return found->second;
 }
 
 void DocumentStore::RemoveStaleFiles() {
@@ -201,9 +290,11 @@ void DocumentStore::RemoveStaleFiles() {
 }
 
 std::optional<int> DocumentStore::IdOfUri(const std::string& uri) const {
-  auto found = idsByUri_.find(uri);
-  if (found == idsByUri_.end()) return std::nullopt;
-  return found->second;
+  auto [first, last] = idsByUriHash_.equal_range(HashBytes(uri.data(), uri.size()));
+  for (auto it = first; it != last; ++it) {
+    if (Attribute(it->second, "@uri") == uri) return it->second;
+  }
+  return std::nullopt;
 }
 
 int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
@@ -216,27 +307,26 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   const uint64_t offset = logSize();
   AppendRecord(pending_, RecordKind::Document, static_cast<uint32_t>(id), payload);
   const uint32_t size = static_cast<uint32_t>(kRecordHeaderSize + payload.size());
-  documents_[id] = StoredDocument{std::move(attrs), offset, size};
-  idsByUri_[uri] = id;
+  AddLocation(id, offset, size, uri);
   liveBytes_ += size;
 
   std::vector<uint64_t> hashes;
   for (const auto& text : texts) BreakIntoWordHashes(text, hashes);
   for (const auto& text : hiddenTexts) BreakIntoWordHashes(text, hashes);
   for (uint64_t hash : hashes)
-    if (!words_.count(hash)) pendingWords_.insert(hash);
+    if (!std::binary_search(words_.begin(), words_.end(), hash)) pendingWords_.insert(hash);
+  // As the library flushes its cache of index words when it is full, so that it stays bounded.
+  constexpr size_t kPendingWordLimit = 65536;
+  if (pendingWords_.size() >= kPendingWordLimit) FlushWords(0);
   WritePendingWhenLarge();
   return id;
 }
 
 bool DocumentStore::Remove(int id) {
-  auto found = documents_.find(id);
-  if (found == documents_.end()) return false;
-  auto uri = idsByUri_.find(found->second.attrs["@uri"]);
-  if (uri != idsByUri_.end() && uri->second == id) idsByUri_.erase(uri);
-  liveBytes_ -= found->second.size;
-  deadBytes_ += found->second.size + kRecordHeaderSize;
-  documents_.erase(found);
+  const uint32_t size = DropLocation(id);
+  if (size == 0) return false;
+  liveBytes_ -= size;
+  deadBytes_ += size + kRecordHeaderSize;
   AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), {});
   ++removedSinceFlush_;
   WritePendingWhenLarge();
@@ -250,15 +340,16 @@ bool DocumentStore::ReadRecordBytes(uint64_t offset, uint32_t size, std::string&
     out.assign(pending_, static_cast<size_t>(offset - writtenLength_), size);
     return true;
   }
+  logMoved_ = true;
   return log_ && SeekTo(log_.get(), offset) && std::fread(out.data(), 1, size, log_.get()) == size;
 }
 
 bool DocumentStore::Read(int id, ESTDOC& doc) const {
-  auto found = documents_.find(id);
-  if (found == documents_.end()) return false;
+  const DocumentLocation* location = Find(id);
+  if (!location) return false;
   std::string bytes;
   RecordHeader header;
-  if (!ReadRecordBytes(found->second.offset, found->second.size, bytes) || !DecodeHeader(bytes, header) ||
+  if (!ReadRecordBytes(location->offset, location->size, bytes) || !DecodeHeader(bytes, header) ||
       header.kind != RecordKind::Document || header.id != static_cast<uint32_t>(id))
     return false;
   ESTDOC read;
@@ -272,10 +363,10 @@ void DocumentStore::FlushWords(int max) {
   std::vector<uint64_t> flushed;
   for (auto it = pendingWords_.begin(); it != pendingWords_.end() && (max <= 0 || flushed.size() < size_t(max));) {
     flushed.push_back(*it);
-    words_.insert(*it);
     it = pendingWords_.erase(it);
   }
   if (!flushed.empty()) {
+    AddWords(flushed);
     const std::string payload = EncodeWords(flushed);
     AppendRecord(pending_, RecordKind::Words, 0, payload);
     liveBytes_ += kRecordHeaderSize + payload.size();
@@ -303,7 +394,7 @@ bool DocumentStore::WritePending() {
 
 void DocumentStore::WritePendingWhenLarge() {
   // Keeps memory bounded during a long job; a failure here is retried by the commit, which reports it.
-  constexpr size_t kWriteThreshold = 8 << 20;
+  constexpr size_t kWriteThreshold = 1 << 20;
   if (pending_.size() >= kWriteThreshold) WritePending();
 }
 
@@ -329,16 +420,17 @@ bool DocumentStore::Compact() {
     if (!out) return false;
     std::string record;
     bool ok = true;
-    for (const auto& [id, doc] : documents_) {
-      ok = ReadRecordBytes(doc.offset, doc.size, record) &&
+    for (const auto& location : locations_) {
+      if (location.size == 0) continue;
+      ok = ReadRecordBytes(location.offset, location.size, record) &&
            std::fwrite(record.data(), 1, record.size(), out.get()) == record.size();
       if (!ok) break;
-      newOffsets[id] = length;
+      newOffsets[location.id] = length;
       length += record.size();
     }
     if (ok) {
       record.clear();
-      AppendRecord(record, RecordKind::Words, 0, EncodeWords({words_.begin(), words_.end()}));
+      AppendRecord(record, RecordKind::Words, 0, EncodeWords(words_));
       ok = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size() && SyncFile(out.get());
       length += record.size();
     }
@@ -351,7 +443,8 @@ bool DocumentStore::Compact() {
   log_ = CFile(newPath, "r+b");
   logName_ = newName;
   committedLength_ = writtenLength_ = length;
-  for (auto& [id, doc] : documents_) doc.offset = newOffsets[id];
+  std::erase_if(locations_, [](const DocumentLocation& gone) { return gone.size == 0; });
+  for (auto& location : locations_) location.offset = newOffsets[location.id];
   liveBytes_ = length;
   deadBytes_ = 0;
   RemoveFile(oldPath);

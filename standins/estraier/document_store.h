@@ -4,10 +4,11 @@
 //                    renamed over the old one), so it is either the old or the new one after a crash
 //   docs-<n>.log     the log of records (record_log.h); only its first "length" bytes count. Records are appended
 //                    at commit time; a crash may leave a torn tail beyond that length, which the next writer cuts.
-// Puts and removals go to memory first; they reach the log when several megabytes have gathered (beyond the
-// committed length, so they do not count yet) and at the next commit (flush, sync, close). The attributes
-// of every live document stay in memory; texts are read back from the log when needed. Compaction writes the live
-// records to docs-<n+1>.log and switches the meta file over to it.
+// Puts and removals go to memory first; they reach the log when a megabyte has gathered (beyond the
+// committed length, so they do not count yet) and at the next commit (flush, sync, close). Documents stay on disk:
+// memory holds, for each live document, where its record lies and a hash of its URI (some dozens of bytes), and
+// attributes and texts are read back from the log when needed. Compaction writes the live records to
+// docs-<n+1>.log and switches the meta file over to it.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,12 @@ struct ESTDOC;
 
 namespace estraier_standin {
 
-struct StoredDocument {
-  std::map<std::string, std::string> attrs;
+// Where a live document lies.
+struct DocumentLocation {
+  int id = 0;
+  uint32_t size = 0;    // of its record, header included; 0 once the document is gone
   uint64_t offset = 0;  // of its record in the log, counting the part not yet written
-  uint32_t size = 0;    // of its record, header included
+  uint64_t uriHash = 0;
 };
 
 // How a database is opened: as a writer (creating it when create is set) or a reader; and how the lock is taken
@@ -54,8 +57,15 @@ class DocumentStore {
   static bool Repair(const std::string& directory, int& ecode);
 
   bool writer() const { return writer_; }
-  const std::map<int, StoredDocument>& documents() const { return documents_; }
+  size_t documentCount() const { return liveCount_; }
+  // The live documents' ids, ascending.
+  std::vector<int> DocumentIds() const;
+  // The smallest live id above id, if any.
+  std::optional<int> NextDocumentId(int id) const;
   std::optional<int> IdOfUri(const std::string& uri) const;
+  // The attributes of a live document, read from its record; false when there is none or it cannot be read.
+  bool ReadAttributes(int id, std::map<std::string, std::string>& attrs) const;
+  std::optional<std::string> Attribute(int id, const std::string& name) const;
 
   // Stores a document under the next id (its attributes must hold "@uri"); returns the id.
   int Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
@@ -95,6 +105,16 @@ class DocumentStore {
   void RemoveStaleFiles();
   bool ReadRecordBytes(uint64_t offset, uint32_t size, std::string& out) const;
   bool Apply(uint32_t kind, uint32_t id, const std::string& payload, uint64_t offset);
+  const DocumentLocation* Find(int id) const;
+  // Counts these words' hashes among the index words.
+  void AddWords(std::vector<uint64_t> hashes);
+  // The attributes of a live document, read from its record (or kept from the last read); valid until the next
+  // read; null when there is none or it cannot be read.
+  const std::map<std::string, std::string>* AttributesOf(int id) const;
+  // Adds a live document at the end (ids only grow); false when id does not follow the last one.
+  bool AddLocation(int id, uint64_t offset, uint32_t size, const std::string& uri);
+  // Forgets a live document; its size, or 0 when there was none.
+  uint32_t DropLocation(int id);
   // Appends the gathered records to the log without committing them; false on a write error.
   bool WritePending();
   void WritePendingWhenLarge();
@@ -109,9 +129,13 @@ class DocumentStore {
   int nextId_ = 1;
   CFile log_;
   std::string pending_;  // records not yet written; they follow writtenLength_
-  std::map<int, StoredDocument> documents_;
-  std::unordered_map<std::string, int> idsByUri_;
-  std::unordered_set<uint64_t> words_;
+  std::vector<DocumentLocation> locations_;  // ascending ids; gone documents stay as size 0 until the next sweep
+  size_t liveCount_ = 0;
+  std::unordered_multimap<uint64_t, int> idsByUriHash_;  // a hash may be shared: the record's "@uri" decides
+  mutable int cachedId_ = 0;                              // the document whose attributes were read last
+  mutable std::map<std::string, std::string> cachedAttrs_;
+  mutable bool logMoved_ = false;  // a read moved the log's position
+  std::vector<uint64_t> words_;  // the counted index words' hashes, ascending (8 bytes a word)
   std::unordered_set<uint64_t> pendingWords_;
   uint64_t liveBytes_ = 0;
   uint64_t deadBytes_ = 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "attribute_expression.h"
 #include "condition.h"
@@ -30,10 +31,8 @@ std::string SearchableText(const ESTDOC& doc) {
   return text;
 }
 
-const std::string* AttributeOf(const DocumentStore& store, int id, const std::string& name) {
-  const auto& attrs = store.documents().at(id).attrs;
-  auto found = attrs.find(name);
-  return found == attrs.end() ? nullptr : &found->second;
+std::string AttributeOf(const DocumentStore& store, int id, const std::string& name) {
+  return store.Attribute(id, name).value_or(std::string());
 }
 
 // Orders hits as the condition's order expression says: "[IDA]", "[IDD]", "[SCA]", "[SCD]" or "<attribute>
@@ -52,16 +51,16 @@ void Order(std::vector<Hit>& hits, const ESTCOND& cond, bool byScore, const Docu
     const std::string kind = order.substr(space + 1);
     const bool numeric = kind == "NUMA" || kind == "NUMD";
     const bool descending = kind == "STRD" || kind == "NUMD";
-    // Keys are read once per hit. Numeric order compares dates as the numeric operators do (mail dates such as
-    // "@cdate" included); a value that is neither number nor date counts as 0.
+    // Keys are read from the document's record once per hit. Numeric order compares dates as the numeric operators
+    // do (mail dates such as "@cdate" included); a value that is neither number nor date counts as 0.
     std::map<int, std::string> texts;
     std::map<int, double> numbers;
     for (const Hit& hit : hits) {
-      const std::string* value = AttributeOf(store, hit.id, name);
+      const std::string value = AttributeOf(store, hit.id, name);
       if (numeric) {
-        numbers[hit.id] = value ? ParseNumberOrDate(*value).value_or(0) : 0;
+        numbers[hit.id] = ParseNumberOrDate(value).value_or(0);
       } else {
-        texts[hit.id] = value ? *value : std::string();
+        texts[hit.id] = value;
       }
     }
     auto less = [&](const Hit& a, const Hit& b) {
@@ -92,10 +91,14 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
   const Phrase phrase(cond->phrase.value_or(""));
 
   std::vector<Hit> hits;
-  for (const auto& [id, stored] : store.documents()) {
-    bool matches = std::all_of(expressions.begin(), expressions.end(),
-                               [&](const AttributeExpression& e) { return e.Matches(stored.attrs); });
-    if (!matches) continue;
+  std::map<std::string, std::string> attrs;
+  for (const int id : store.DocumentIds()) {
+    if (!expressions.empty()) {
+      if (!store.ReadAttributes(id, attrs)) continue;
+      const bool matches = std::all_of(expressions.begin(), expressions.end(),
+                                       [&](const AttributeExpression& e) { return e.Matches(attrs); });
+      if (!matches) continue;
+    }
     int score = 0;
     if (!phrase.Empty()) {
       ESTDOC doc;
@@ -110,10 +113,7 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
 
   if (cond->distinct) {
     std::set<std::string> seen;
-    std::erase_if(hits, [&](const Hit& hit) {
-      const std::string* value = AttributeOf(store, hit.id, *cond->distinct);
-      return !seen.insert(value ? *value : std::string()).second;
-    });
+    std::erase_if(hits, [&](const Hit& hit) { return !seen.insert(AttributeOf(store, hit.id, *cond->distinct)).second; });
   }
   size_t first = std::min(hits.size(), static_cast<size_t>(cond->skip));
   size_t count = hits.size() - first;

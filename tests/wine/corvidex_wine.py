@@ -57,13 +57,13 @@ def dump(database):
             words = int(line.split(": ")[1])
         elif line.startswith("[document "):
             current = {}
-        elif current is not None and "=" in line and line.startswith("@"):
+        elif current is not None and line.startswith("text: "):
+            current.setdefault("text", []).append(line[len("text: "):])
+        elif current is not None and "=" in line and not line.startswith("hidden: "):
             name, value = line.split("=", 1)
             current[name] = value
             if name == "@uri":
                 by_uri[value] = current
-        elif current is not None and line.startswith("text: "):
-            current.setdefault("text", []).append(line[len("text: "):])
     return Index(documents, words, by_uri)
 
 

@@ -1,6 +1,7 @@
 """Corvidex's index and purge jobs in the stand-in client, read back from the database with est-dump: every
 message with a body becomes one document under a URI the client's paths give back, purging removes exactly the
 documents of messages that are gone, and an abort stops the current folder only."""
+import hashlib
 import os
 import unittest
 
@@ -72,7 +73,9 @@ class IndexJob(unittest.TestCase):
             self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+$")
 
         # What the dialog showed during the second job: its caption for each folder with messages, in the walk's
-        # order, each message path in the status bar, then the database's flushing and closing stages.
+        # order; the status naming messages in the walk's order (at the dialog's pace, not each message), among them
+        # each folder's first; each folder's bar reaching its count; then the database's flushing and closing
+        # stages.
         start, end = [i for i, (kind, _) in enumerate(journal.records) if kind == "dialog"][1], \
             [i for i, (kind, _) in enumerate(journal.records) if kind == "msgbox"][1]
         second_job = journal.records[start:end + 1]
@@ -82,11 +85,76 @@ class IndexJob(unittest.TestCase):
                          [store.folder_ctxpath(f) for f in walked])
         statuses = [fields[0] for kind, fields in second_job if kind == "status"]
         self.assertEqual(statuses[-2:], ["flushing...", "closing..."])
-        self.assertEqual([s for s in statuses[:-2] if s],
-                         [store.message_path(f, name) for f in walked for name in store.messages(f)])
+        every_message = [store.message_path(f, name) for f in walked for name in store.messages(f)]
+        shown = [s for s in statuses[:-2] if s]
+        self.assertEqual(shown, sorted(set(shown), key=every_message.index), "each shown once, in the walk's order")
+        self.assertLessEqual({store.message_path(f, store.messages(f)[0]) for f in walked}, set(shown))
+        captions = [i for i, (kind, _) in enumerate(second_job) if kind == "caption"] + [len(second_job)]
+        for f, begin, stop in zip(walked, captions, captions[1:]):
+            self.assertIn(("progress", ["pos", str(len(store.messages(f)))]), second_job[begin:stop], f)
         self.assertIn(["range", "0", "260"], [fields for kind, fields in second_job if kind == "progress"])
         # The walk leaves the last folder it visited selected.
         self.assertEqual(journal.final_folder, store.folder_ctxpath(store.folders()[-1]))
+
+
+class Reindex(unittest.TestCase):
+    """reindex=changed: a second index job over the same messages parses and puts only what changed."""
+
+    def test_only_new_and_changed_messages_are_put_again_and_none_is_left_stale(self):
+        store = standin.Store.temporary(self)
+        for i in range(1, 6):
+            store.add_message("taro/受信箱", f"{i:04}.eml", f"Subject: 便り{i}\r\n\r\n本文{i}\r\n")
+        store.add_message("taro/受信箱/子", "0001.eml", "Subject: 子\r\n\r\n子の本文\r\n")
+        folder = cw.plugin_folder(self, conf="index=\nreindex=changed\n")
+        index_all = ["select", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}"]
+        cw.run(store, folder, index_all)
+        first = cw.dump(folder / "cascket")
+        uri = lambda f, name: "cvdx:" + store.message_path(f, name)  # noqa: E731
+
+        store.add_message("taro/受信箱", "0002.eml", "Subject: 便り2 訂正\r\n\r\n訂正した本文\r\n")  # changed
+        store.add_message("taro/受信箱", "0003.eml", "Subject: 本文なし\r\n")  # no body any more
+        store.add_message("taro/受信箱/子", "0002.eml", "Subject: 新着\r\n\r\n新しい本文\r\n")  # new
+        journal = cw.run(store, folder, index_all)
+        second = cw.dump(folder / "cascket")
+
+        unchanged = [uri("taro/受信箱", name) for name in ("0001.eml", "0004.eml", "0005.eml")] + \
+            [uri("taro/受信箱/子", "0001.eml")]
+        for u in unchanged:
+            self.assertEqual(second.by_uri[u], first.by_uri[u], "an unchanged message keeps its document")
+        changed = second.by_uri[uri("taro/受信箱", "0002.eml")]
+        self.assertNotEqual(changed["@id"], first.by_uri[uri("taro/受信箱", "0002.eml")]["@id"])
+        self.assertEqual((changed["@title"], changed["text"]), ("便り2 訂正", ["訂正した本文"]))
+        self.assertNotIn(uri("taro/受信箱", "0003.eml"), second.by_uri)
+        self.assertIn(uri("taro/受信箱/子", "0002.eml"), second.by_uri)
+        self.assertEqual(cw.summary(journal.msgboxes()[-1].text)[0], 6)
+        self.assertEqual(second.documents, 6)
+        # The stamp: the document format and the MD5 of the message's raw bytes as the client gave them.
+        raw = (store.folder_dir("taro/受信箱") / "0002.eml").read_bytes()
+        self.assertEqual(changed["cvdx-source"], "plain1:" + hashlib.md5(raw).hexdigest())
+
+        # Decoding shapes documents too: under decode=mime every message is made again, once.
+        (folder / "Corvidex.conf").write_text("index=\nreindex=changed\ndecode=mime\n")
+        cw.run(store, folder, index_all)
+        decoded = cw.dump(folder / "cascket")
+        self.assertEqual(set(decoded.by_uri), set(second.by_uri))
+        for u, document in decoded.by_uri.items():
+            self.assertNotEqual(document["@id"], second.by_uri[u]["@id"], u)
+            self.assertTrue(document["cvdx-source"].startswith("mime1:"), u)
+        cw.run(store, folder, index_all)
+        self.assertEqual(cw.dump(folder / "cascket").by_uri, decoded.by_uri)
+
+    def test_without_the_setting_every_message_is_put_again_as_before(self):
+        store = standin.Store.temporary(self)
+        store.add_message("taro/受信箱", "0001.eml", "Subject: 便り\r\n\r\n本文\r\n")
+        folder = cw.plugin_folder(self, conf="index=\n")
+        index_all = ["select", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}"]
+        cw.run(store, folder, index_all)
+        first = cw.dump(folder / "cascket")
+        cw.run(store, folder, index_all)
+        second = cw.dump(folder / "cascket")
+        [(u, document)] = second.by_uri.items()
+        self.assertNotEqual(document["@id"], first.by_uri[u]["@id"])
+        self.assertNotIn("cvdx-source", document)
 
 
 class PurgeJob(unittest.TestCase):
@@ -122,31 +190,38 @@ class PurgeJob(unittest.TestCase):
 
 
 class Abort(unittest.TestCase):
-    def test_abort_stops_the_current_folder_and_the_walk_goes_on(self):
+    def test_abort_stops_the_folder_being_worked_on_and_the_walk_goes_on(self):
         store = standin.Store.temporary(self)
-        for i in range(1, 261):
+        big_count = 260
+        for i in range(1, big_count + 1):
             store.add_message("taro/大量", f"{i:04}.eml", f"Subject: {i}\r\n\r\n本文 {i}\r\n")
         for i in range(1, 4):
             store.add_message("taro/大量/子", f"{i:04}.eml", f"Subject: 子{i}\r\n\r\n子の本文 {i}\r\n")
         folder = cw.plugin_folder(self, conf="index=\n", extra_dlls=["CancelAtStatus.dll"])
-        # The cancel button is clicked at the 10th message of the big folder; the dialog sees the click when the
-        # job next yields, after the 100th message.
+        # The cancel button is clicked at the first status text the dialog shows, the big folder's first message
+        # (a new folder's first item is shown at once); the job yields right after it (the helper holds the thread
+        # longer than the job runs between yields), and the dialog sees the click.
         journal = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}",
                                          f"command Corvidex.dll {cw.INDEX_FOLDER}"],
-                         extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "10"})
+                         extra_plugins=["CancelAtStatus.dll"], env={"CANCEL_AT_STATUS": "1"})
         big, child = store.folder_ctxpath("taro/大量"), store.folder_ctxpath("taro/大量/子")
         read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
-        first_job = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, 101)] + \
-            [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
-        # The second job, on the folder the walk ended in, runs to its end: the abort request was used up.
-        second_job = [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
-        self.assertEqual(read, first_job + second_job)
+        big_paths = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, big_count + 1)]
+        child_paths = [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
+        read_big = [path for path in read if path in big_paths]
+        first_job = read[:len(read) - len(child_paths)]
+        # The folder being worked on when the click is seen stops there; the walk goes on, and the folders after it
+        # run to their end. The second job, on the folder the walk ended in, runs whole: the request was used up.
+        self.assertEqual(read_big, big_paths[:len(read_big)])
+        self.assertLess(len(read_big), big_count, "the click is seen within the big folder")
+        self.assertEqual(first_job, read_big + child_paths)
+        self.assertEqual(read[len(first_job):], child_paths)
         self.assertEqual(journal.final_folder, child)
         self.assertIn(["caption", [big]], [[kind, fields] for kind, fields in journal.records if kind == "caption"])
 
         index = cw.dump(folder / "cascket")
         self.assertEqual(set(index.by_uri), {"cvdx:" + path for path in first_job})
-        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [103, 103])
+        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [len(first_job)] * 2)
 
 
 # The lines that the summary box adds after its counts for folders that the job could not make current again.

@@ -134,8 +134,10 @@ def main():
         (plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
 
         dialog_bmp = out / "progress-dialog.bmp"
+        # The dialog shows a few dozen status texts a second: the hundredth is some seconds into a big job.
+        shown = min(100, max(3, (options.messages or 0) // 20))
         script = ["select ",  # the root of the folder tree: every account and folder below it
-                  f"snap-dialog {standin.winpath(dialog_bmp)} {max(3, (options.messages or 0) // 2)}",
+                  f"snap-dialog {standin.winpath(dialog_bmp)} {shown}",
                   f"command Corvidex.dll {INDEX_WITH_SUBFOLDERS}"]
         print(f"Sample store: {len(list((work / 'store').rglob('*.eml')))} message files; "
               f"Wine runs {winenv.BUILD}")

@@ -77,6 +77,10 @@ int FakePutDoc(ESTDB*, ESTDOC*, int options) {
   fake.calls.push_back("est_db_put_doc " + std::to_string(options));
   return fake.putResult;
 }
+void FakeSetCacheSize(ESTDB*, size_t size, int anum, int tnum, int rnum) {
+  fake.calls.push_back("est_db_set_cache_size " + std::to_string(size) + " " + std::to_string(anum) + " " +
+                       std::to_string(tnum) + " " + std::to_string(rnum));
+}
 int FakeDbError(ESTDB*) { return fake.dbError; }
 int FakeDbFatal(ESTDB*) { return fake.dbFatal; }
 int FakeDbRepair(const char* name, int options, int* ecp) {
@@ -115,6 +119,7 @@ const std::map<std::string, void*>& Fakes() {
       {"est_doc_add_hidden_text", reinterpret_cast<void*>(&FakeDocAddHiddenText)},
       {"est_db_put_doc", reinterpret_cast<void*>(&FakePutDoc)},
       {"est_db_error", reinterpret_cast<void*>(&FakeDbError)},
+      {"est_db_set_cache_size", reinterpret_cast<void*>(&FakeSetCacheSize)},
       {"est_db_fatal", reinterpret_cast<void*>(&FakeDbFatal)},
       {"est_db_repair", reinterpret_cast<void*>(&FakeDbRepair)},
       {"est_cond_new", reinterpret_cast<void*>(&FakeCondNew)},
@@ -154,6 +159,8 @@ class EstraierDbFake : public ::testing::Test {
 };
 
 using Calls = std::vector<std::string>;
+// Every open database gets its cache bounded at once, before anything is put.
+const std::string kBoundCache = "est_db_set_cache_size 16777216 -1 -1 -1";
 
 TEST_F(EstraierDbFake, BindsAllNamesInOrderThenFree) {
   { CEstraierDb db(kFakeLoader); EXPECT_TRUE(db.IsLoaded()); }
@@ -205,7 +212,7 @@ TEST_F(EstraierDbFake, UnloadClosesAnOpenDatabaseBeforeFreeingTheLibraries) {
     CEstraierDb db(kFakeLoader);
     ASSERT_TRUE(db.Open("index"));
   }
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_close", "free search library",
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", kBoundCache, "est_db_close", "free search library",
                                "free runtime library"}));
 
   fake = FakeLibrary{};
@@ -219,7 +226,7 @@ TEST_F(EstraierDbFake, UnloadClosesAnOpenDatabaseBeforeFreeingTheLibraries) {
     CEstraierDb db(kFakeLoader);
     ASSERT_TRUE(db.Open("index"));
   }
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_close", "free search library",
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", kBoundCache, "est_db_close", "free search library",
                                "free runtime library"}));
 }
 
@@ -231,7 +238,7 @@ TEST_F(EstraierDbFake, OpenTriesAPlainWriterSecondAndOpensOnce) {
   EXPECT_EQ(db.LastErrorCode(), 0);
   EXPECT_TRUE(db.Close());
   EXPECT_TRUE(db.Close());
-  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_open index 34", "est_db_close"}));
+  EXPECT_EQ(fake.calls, (Calls{"est_db_open index 2097190", "est_db_open index 34", kBoundCache, "est_db_close"}));
 
   fake.calls.clear();
   fake.failingOpenModes = {ESTDBWRITER | ESTDBCREAT | ESTDBLARGE | ESTDBLCKNB, ESTDBWRITER | ESTDBLCKNB};

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "index/estraier_db.h"
+#include "index/md5.h"
+#include "index/message_indexer.h"
 #include "log/diagnostic_log.h"
 
 namespace {
@@ -229,6 +231,66 @@ TEST_F(EstraierDb, StoresNothingWithoutABodyOrWhileClosedAndOnceForTheSamePath) 
   EXPECT_EQ(reader.Get(reader.IdOf("cvdx:Inbox\\3")).attributes["@title"], "second");
 }
 
+TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) {
+  using Outcome = CMessageIndexer::Outcome;
+  const std::string first = "Subject: first\r\n\r\none", second = "Subject: second\r\n\r\ntwo";
+  int textsMade = 0;
+  auto index = [&](CMessageIndexer& indexer, const char* path, const std::string& text) {
+    return indexer.Index(path, text, [&] {
+      ++textsMade;
+      return text.c_str();
+    });
+  };
+  CEstraierDb db;
+  ASSERT_TRUE(db.Open(this->index.c_str()));
+  CMessageIndexer everyTime(db, false, DocumentFormat::kRaw);
+  CMessageIndexer plain(db, true, DocumentFormat::kRaw);
+  CMessageIndexer decoded(db, true, DocumentFormat::kDecoded);
+
+  // Documents stored before skipping was on carry no stamp: each is put again once.
+  EXPECT_EQ(index(everyTime, "Inbox\\old", first), Outcome::kStored);
+  EXPECT_EQ(db.StoredSourceStamp("Inbox\\old"), "");
+  EXPECT_EQ(index(plain, "Inbox\\old", first), Outcome::kStored);
+  EXPECT_EQ(db.StoredSourceStamp("Inbox\\old"), "plain1:" + Md5Hex(first));
+
+  struct Step {
+    const char* name;
+    CMessageIndexer& indexer;
+    const char* path;
+    std::string text;
+    Outcome outcome;
+    int textsMade;  // UTF-8 texts asked for: none when the message is neither parsed nor put, none when decoded
+  };
+  const Step steps[] = {
+      {"a new message", plain, "Inbox\\a", first, Outcome::kStored, 1},
+      {"a second new message", plain, "Inbox\\b", second, Outcome::kStored, 1},
+      {"the same text again", plain, "Inbox\\a", first, Outcome::kUnchanged, 0},
+      {"the same text again, already stamped", plain, "Inbox\\old", first, Outcome::kUnchanged, 0},
+      {"a changed text", plain, "Inbox\\a", second, Outcome::kStored, 1},
+      {"the same text under another setting", decoded, "Inbox\\b", second, Outcome::kStored, 0},
+      {"then unchanged under that setting", decoded, "Inbox\\b", second, Outcome::kUnchanged, 0},
+      {"a text without a body", plain, "Inbox\\b", "Subject: no body", Outcome::kRemoved, 1},
+      {"an empty text", plain, "Inbox\\old", "", Outcome::kRemoved, 0},
+      {"skipping off puts every time", everyTime, "Inbox\\a", second, Outcome::kStored, 1},
+  };
+  for (const Step& step : steps) {
+    textsMade = 0;
+    EXPECT_EQ(index(step.indexer, step.path, step.text), step.outcome) << step.name;
+    EXPECT_EQ(textsMade, step.textsMade) << step.name;
+  }
+  const int before = db.GetDocNum();
+  db.Close();
+
+  Reader reader(this->index);
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(reader.DocNum(), 1);
+  EXPECT_EQ(reader.IdOf("cvdx:Inbox\\b"), -1) << "a message that makes no document leaves none behind";
+  EXPECT_EQ(reader.IdOf("cvdx:Inbox\\old"), -1);
+  const StoredDocument a = reader.Get(reader.IdOf("cvdx:Inbox\\a"));
+  EXPECT_EQ(a.attributes.at("@title"), "second");
+  EXPECT_EQ(a.attributes.count(kSourceStampAttribute), 0u) << "with skipping off a document is as it always was";
+}
+
 // Messages as the mail client returns them (7bit mail as sent, 8bit text in code page 932), stored with decoding:
 // each with the header attributes it gives (beside "@uri" and "@type"), its hidden texts and its text.
 TEST_F(EstraierDb, StoresDecodedDocuments) {
@@ -338,7 +400,8 @@ TEST_F(EstraierDb, StoresNoDecodedDocumentWithoutABodyAndLogsWhatTheReaderNotice
     ASSERT_TRUE(db.Open(index.c_str()));
     EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", "Subject: s\r\nTo: t\r\n"), CEstraierDb::PutResult::kSkipped);
     EXPECT_EQ(db.PutDecodedMessage("Inbox\\2", ""), CEstraierDb::PutResult::kSkipped);
-    EXPECT_EQ(db.PutDecodedMessage("Inbox\\3", "Subject: s\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\nx"), CEstraierDb::PutResult::kStored);
+    EXPECT_EQ(db.PutDecodedMessage("Inbox\\3", "Subject: s\r\nContent-Type: text/plain; charset=x-no-such\r\n\r\nx"),
+              CEstraierDb::PutResult::kStored);
     EXPECT_EQ(db.GetDocNum(), 1);
   }
   Reader reader(index);

@@ -1,13 +1,16 @@
 // A test plug-in for the stand-in client. It watches the status bars of the client's thread and, when part 0 of
 // one is set for the n-th time (n from the environment variable CANCEL_AT_STATUS; 0 or absent: never), posts
 // the cancel button's click to the status bar's dialog. The click is seen when the dialog next has the thread, as
-// a user's would be.
+// a user's would be. The hook then holds the thread for longer than a job runs between two yields, so that the
+// job yields right after the message it is working on, however fast messages go.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdlib>
 
 namespace {
+
+constexpr DWORD kHoldMilliseconds = 1000;
 
 HHOOK g_hook = nullptr;
 long g_target = 0;
@@ -27,6 +30,7 @@ LRESULT CALLBACK WatchStatusTexts(int code, WPARAM wParam, LPARAM lParam) {
       const HWND dialog = GetParent(message->hwnd);
       PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+      Sleep(kHoldMilliseconds);
     }
   }
   return CallNextHookEx(g_hook, code, wParam, lParam);

@@ -1,4 +1,5 @@
-// MD5 message digest: what a document was made from is remembered by the digest of the message's raw text.
+// MD5 message digest (RFC 1321), in lower-case hex: the re-index stamp of a message's raw text, and the stand-in
+// library's "@digest" of a document's texts.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "c_memory.h"
 #include "document.h"
 #include "exports.h"
-#include "md5.h"
+#include "index/md5.h"
 
 using namespace estraier_standin;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "mail/mime_message.h"
 #include "mail_store.h"
 #include "text_codec.h"
 
@@ -18,10 +19,11 @@ bool StartsWithField(const std::string& line, const char* name) {
                                                                         static_cast<int>(length)) == CSTR_EQUAL;
 }
 
+// The value as a mail client shows it: encoded words and raw ISO-2022-JP decoded, the rest read as code page 932.
 std::wstring FieldValue(const std::string& line, const char* name) {
   std::string value = line.substr(std::strlen(name) + 1);
   const auto first = value.find_first_not_of(" \t");
-  return WideFrom932(first == std::string::npos ? std::string() : value.substr(first));
+  return WideFromUtf8(DecodeHeaderValue(first == std::string::npos ? std::string() : value.substr(first)));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The list columns of a message: subject, sender and date, as they stand in its header (not decoded).
+// The list columns of a message: subject, sender and date, as a mail client shows them (encoded words decoded).
 #pragma once
 
 #include <string>

@@ -30,6 +30,8 @@ struct Case {
   FieldProblem problem = FieldProblem::kNone;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class FinderQuery : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FinderQuery, IsBuiltFromTheFields) {

@@ -15,6 +15,8 @@ struct Case {
   std::string shown;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class HitDate : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HitDate, IsShown) { EXPECT_EQ(DisplayDate(GetParam().date), GetParam().shown); }

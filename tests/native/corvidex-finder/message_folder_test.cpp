@@ -18,6 +18,8 @@ struct Case {
   std::optional<std::string> file;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class MessageFolder : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MessageFolder, IsReadFromTheUri) {

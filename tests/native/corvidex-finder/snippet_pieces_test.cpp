@@ -17,6 +17,8 @@ struct Case {
   std::vector<SnippetPiece> pieces;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SnippetPieces : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SnippetPieces, AreRead) { EXPECT_EQ(ParseSnippet(GetParam().snippet), GetParam().pieces); }

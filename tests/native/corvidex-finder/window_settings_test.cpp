@@ -37,6 +37,8 @@ struct Case {
   std::vector<int> columns;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WindowSettingsText : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowSettingsText, IsReadOrRefused) {

@@ -1,5 +1,6 @@
 // The plug-in API of the client: what each EDA_ function does, and its journal line.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "journal_text.h"
@@ -72,6 +73,14 @@ int StandinClient::EdaGetNextMessagePath(int cursor, char* buffer, int zero) {
 }
 
 char* StandinClient::EdaGetMessage(const char* messagePath) {
+  // A client that is slow to hand out a text (a large store on a slow disk), for tests of what happens while a
+  // long job runs: EDMAX_STANDIN_MESSAGE_DELAY_MS, read once.
+  static const DWORD delayMilliseconds = [] {
+    char value[16] = {};
+    const DWORD length = GetEnvironmentVariableA("EDMAX_STANDIN_MESSAGE_DELAY_MS", value, sizeof value);
+    return length > 0 && length < sizeof value ? static_cast<DWORD>(std::strtoul(value, nullptr, 10)) : 0UL;
+  }();
+  if (delayMilliseconds > 0) Sleep(delayMilliseconds);
   if (textLent_) journal_.Write({"warning", "EDA_GetMessage", "the last text was not released"});
   lentText_.clear();
   lentText_.shrink_to_fit();

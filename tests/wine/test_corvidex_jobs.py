@@ -231,7 +231,8 @@ UNFINISHED_WARNING = ("\n\n警告: 作業中に別のフォルダが開かれ、
 
 class InterruptedJob(unittest.TestCase):
     """While the index job has yielded to its dialog, other software acts from the client's message loop
-    (Interrupter.dll, at the 150th status text; the job yields after the 200th message of the big folder)."""
+    (Interrupter.dll, cued by the job's second status text, acts at the job's next yield). The client takes a few
+    milliseconds for every message, so that the big folder lasts more than one of the job's yield periods."""
 
     def setUp(self):
         self.store = standin.Store.temporary(self)
@@ -251,7 +252,8 @@ class InterruptedJob(unittest.TestCase):
         folder = standin.plugin_folder(self, [*dlls, cw.PLUGIN],
                                        {"Corvidex.conf": "index=\n", "Pickwire.conf": pickwire_conf})
         journal = cw.run(self.store, folder, ["select taro", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}", "wait 300"],
-                         extra_plugins=dlls, env={"INTERRUPT_AT_STATUS": "150", **env})
+                         extra_plugins=dlls,
+                         env={"INTERRUPT_AT_STATUS": "2", "EDMAX_STANDIN_MESSAGE_DELAY_MS": "5", **env})
         kinds = [kind for kind, _ in journal.records]
         job = journal.records[kinds.index("dialog"):kinds.index("dialog-end") + 1]
         return journal, cw.dump(folder / "cascket"), job
@@ -272,28 +274,34 @@ class InterruptedJob(unittest.TestCase):
         self.assertEqual(journal.final_message, message)
 
     def test_job_selects_its_folder_again_or_says_it_could_not(self):
-        # (case, environment, messages of a that the index lacks, what the summary adds after its counts)
-        cases = [
-            ("selected again", {}, set(), ""),
-            ("selection refused", {"INTERRUPT_REFUSE_RESELECT": "1"}, self.uris("taro/a", 201),
-             UNFINISHED_WARNING + self.a),
-        ]
+        # (case, environment, whether a is left unfinished)
+        cases = [("selected again", {}, False), ("selection refused", {"INTERRUPT_REFUSE_RESELECT": "1"}, True)]
         every = self.uris("taro/a") | self.uris("taro/b")
-        for name, env, missing, added in cases:
+        for name, env, unfinished in cases:
             with self.subTest(name):
                 journal, index, job = self.run_job(["Interrupter.dll"], {"INTERRUPT_OPEN_FOLDER": "taro\\b", **env})
+                read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
+                self.assertEqual(len(read), len(set(read)))  # no message read twice
+                read_of_a = {"cvdx:" + path for path in read if path.startswith(self.a + ":")}
+                # What a lacks is what the job did not read of it: nothing, or every message after the yield at
+                # which b was opened (a tail of a, never its start).
+                missing = self.uris("taro/a") - read_of_a
                 self.assertEqual(set(index.by_uri), every - missing)
+                if unfinished:
+                    first_missing = min(int(uri[-8:-4]) for uri in missing)
+                    self.assertGreater(first_missing, 1)
+                    self.assertEqual(missing, self.uris("taro/a", first_missing))
+                else:
+                    self.assertFalse(missing)
                 [box] = journal.msgboxes()
                 counts = box.text.split("\n\n")[0]
                 self.assertRegex(counts, rf"^time: \d+\.\d{{3}} sec\ndoc num: {len(every - missing)}\nword num: \d+$")
-                self.assertEqual(box.text[len(counts):], added)
-                # b was opened at the yield after the 200th message of a; the job made a current again (or could
-                # not) and went on from its cursor, reading no message twice; then the walk went on to b.
+                self.assertEqual(box.text[len(counts):], UNFINISHED_WARNING + self.a if unfinished else "")
+                # b was opened while the job had yielded; the job made a current again (or could not) and went on
+                # from its cursor; then the walk went on to b.
                 selected = [fields[0] for kind, fields in job if kind == "selected-folder"]
                 self.assertEqual((selected[:2], selected[-1]), ([self.a, self.b], self.b))
-                self.assertEqual(self.a in selected[2:], not missing)
-                read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
-                self.assertEqual(len(read), len(set(read)))
+                self.assertEqual(self.a in selected[2:], not unfinished)
 
 if __name__ == "__main__":
     unittest.main()

@@ -8,13 +8,12 @@
 #define EDAPI __cdecl
 
 // Signatures of the API functions that the plug-ins call. The other slots are bound and kept, never called.
-using EDA_GetStaticWindows_t = int(EDAPI*)(HWND* mainWindow, HWND* folderTree, HWND* third, HWND* fourth,
-                                           HWND* fifth);
+using EDA_GetStaticWindows_t = int(EDAPI*)(HWND* mainWindow, HWND* folderTree, HWND* third, HWND* fourth, HWND* fifth);
 using EDA_GetTempID_t = int(EDAPI*)(HMODULE plugin, int commandId);
 using EDA_GetCurrentCtxpath_t = int(EDAPI*)(char* buffer);  // callers give kEdmaxPathBufferSize bytes
 using EDA_GetMessageCount_t = int(EDAPI*)(int zero);
 using EDA_GetNextMessagePath_t = int(EDAPI*)(int cursor, char* buffer, int zero);  // -1 starts and ends
-using EDA_GetMessage_t = char*(EDAPI*)(const char* messagePath);                    // NULL: no such message
+using EDA_GetMessage_t = char*(EDAPI*)(const char* messagePath);                   // NULL: no such message
 using EDA_ReleaseEdmaxBuffer_t = int(EDAPI*)();
 using EDA_RunMacro_t = int(EDAPI*)(const char* statement);
 using EDA_SelectMessage_t = int(EDAPI*)(const char* messagePath, int show);
@@ -24,6 +23,7 @@ using EDA_Unused_t = int(EDAPI*)();
 constexpr int kEdmaxPathBufferSize = 264;
 
 // The API names in binding order; the slot order of CEdmaxApi follows it.
+// clang-format off
 #define EDMAX_API_FUNCTIONS(X)                                                                           \
   X(EDA_AppendMessage, EDA_Unused_t)                                                                     \
   X(EDA_MakeLoginURLEncoding, EDA_Unused_t)                                                              \
@@ -72,6 +72,7 @@ constexpr int kEdmaxPathBufferSize = 264;
   X(EDA_SetEditText, EDA_Unused_t)                                                                       \
   X(EDA_IsCommunicatingNow, EDA_Unused_t)                                                                \
   X(EDA_GetEdmaxVersion, EDA_Unused_t)
+// clang-format on
 
 // The client's API, bound once while a plug-in loads. All or nothing: Bind is true only when all 47 were found.
 struct CEdmaxApi {

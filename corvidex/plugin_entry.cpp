@@ -67,11 +67,20 @@ extern "C" __declspec(dllexport) int EDAPI EDH_OnCmdProc(int /*aindex*/, int nID
   bool withSubfolders = false;
   bool index = false;
   switch (nID) {
-    case kCommandIndexFolder: index = true; break;
-    case kCommandIndexSubfolders: index = true; withSubfolders = true; break;
-    case kCommandPurgeFolder: break;
-    case kCommandPurgeSubfolders: withSubfolders = true; break;
-    default: return nID - kCommandIndexFolder;  // not ours: no action
+    case kCommandIndexFolder:
+      index = true;
+      break;
+    case kCommandIndexSubfolders:
+      index = true;
+      withSubfolders = true;
+      break;
+    case kCommandPurgeFolder:
+      break;
+    case kCommandPurgeSubfolders:
+      withSubfolders = true;
+      break;
+    default:
+      return nID - kCommandIndexFolder;  // not ours: no action
   }
   // The menu offers no command without the full-text library; one that arrives all the same is refused before
   // anything could reach the unbound table.

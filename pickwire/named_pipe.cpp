@@ -88,16 +88,14 @@ void CNamedPipe::Tick() {
   }
 }
 
-bool CNamedPipe::ClientBusy() const {
-  return settings_.timerWindow && !IsWindowEnabled(settings_.timerWindow);
-}
+bool CNamedPipe::ClientBusy() const { return settings_.timerWindow && !IsWindowEnabled(settings_.timerWindow); }
 
 // Creates an instance and starts its connect. A client may open the instance as soon as it exists, before the
 // connect starts; the connect then reports ERROR_PIPE_CONNECTED (or ERROR_NO_DATA when that client has already
 // closed its end) and signals nothing, so the event is set here and the next tick serves that client like any other.
 bool CNamedPipe::OpenInstance() {
-  pipe_.reset(CreateNamedPipeA(settings_.name.c_str(), openMode_, kPipeMode, PIPE_UNLIMITED_INSTANCES,
-                               kPipeBufferSize, kPipeBufferSize, kClientDefaultTimeoutMs, nullptr));
+  pipe_.reset(CreateNamedPipeA(settings_.name.c_str(), openMode_, kPipeMode, PIPE_UNLIMITED_INSTANCES, kPipeBufferSize,
+                               kPipeBufferSize, kClientDefaultTimeoutMs, nullptr));
   if (!pipe_) return false;
   if (settings_.instanceCreated) settings_.instanceCreated(settings_.name);
 

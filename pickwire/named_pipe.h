@@ -35,9 +35,9 @@ class CNamedPipe {
  public:
   // Where a server listens and whom it tells.
   struct Settings {
-    std::string name;                 // the pipe name, e.g. "\\.\pipe\PickwirePipe"
-    HWND timerWindow = nullptr;       // carries the polling timer (the mail client's main window)
-    int pollingMs = 500;              // period of the polling timer, passed to the platform as it is
+    std::string name;                        // the pipe name, e.g. "\\.\pipe\PickwirePipe"
+    HWND timerWindow = nullptr;              // carries the polling timer (the mail client's main window)
+    int pollingMs = 500;                     // period of the polling timer, passed to the platform as it is
     CNamedPipeObserver* observer = nullptr;  // not owned
     // Called between the creation of an instance and the start of its connect. Tests use it to connect a client
     // in that window; the plug-in leaves it empty.

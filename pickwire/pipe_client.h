@@ -13,11 +13,11 @@
 namespace pickwire {
 
 enum class SendOutcome {
-  kSent,           // the whole request was written in one write
-  kNotListening,   // no pipe appeared within the wait: the mail client or Pickwire is not running
-  kStayedBusy,     // the pipe stayed busy with other clients for the whole wait
-  kOpenFailed,     // the pipe could not be opened for another reason (see error)
-  kWriteFailed,    // the pipe was opened but the request could not be written whole (see error)
+  kSent,          // the whole request was written in one write
+  kNotListening,  // no pipe appeared within the wait: the mail client or Pickwire is not running
+  kStayedBusy,    // the pipe stayed busy with other clients for the whole wait
+  kOpenFailed,    // the pipe could not be opened for another reason (see error)
+  kWriteFailed,   // the pipe was opened but the request could not be written whole (see error)
 };
 
 struct SendResult {

@@ -39,15 +39,15 @@ constexpr std::string_view kAccountMarker = "Account\\";
 
 enum class RequestRefusal {
   kNone,
-  kTooLong,                 // 4096 bytes or more
-  kNoAccountMarker,         // no "Account\"
-  kNoColon,                 // no ':' at all
-  kNoColonAfterFolder,      // the last ':' lies before the end of "Account\"
-  kFolderPathTooLong,       // more than kMaxFolderPathBytes
-  kFolderPathControlByte,   // a byte below 0x20, or 0x7F
-  kFolderPathSemicolon,     // ';'
-  kFolderPathQuote,         // '"'
-  kFolderPathParentheses,   // a ')' before its '(', or a '(' left open
+  kTooLong,                    // 4096 bytes or more
+  kNoAccountMarker,            // no "Account\"
+  kNoColon,                    // no ':' at all
+  kNoColonAfterFolder,         // the last ':' lies before the end of "Account\"
+  kFolderPathTooLong,          // more than kMaxFolderPathBytes
+  kFolderPathControlByte,      // a byte below 0x20, or 0x7F
+  kFolderPathSemicolon,        // ';'
+  kFolderPathQuote,            // '"'
+  kFolderPathParentheses,      // a ')' before its '(', or a '(' left open
   kFolderPathBrokenCharacter,  // a lead byte without its trail byte
 };
 

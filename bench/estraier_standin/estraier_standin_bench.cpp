@@ -45,7 +45,8 @@ std::string Body(int n) {
 
 void PutMessage(ESTDB* db, int n) {
   ESTDOC* doc = est_doc_new();
-  const std::string uri = "cvdx:Z:\\store\\Account\\taro\\folder" + std::to_string(n % 50) + ":" + std::to_string(n) + ".eml";
+  const std::string uri =
+      "cvdx:Z:\\store\\Account\\taro\\folder" + std::to_string(n % 50) + ":" + std::to_string(n) + ".eml";
   est_doc_add_attr(doc, "@uri", uri.c_str());
   est_doc_add_attr(doc, "@type", "message/rfc822");
   est_doc_add_attr(doc, "@size", "3456");
@@ -77,8 +78,9 @@ int Search(ESTDB* db, const char* attr, const char* phrase) {
 
 int main(int argc, char** argv) {
   const int documents = argc > 1 ? std::atoi(argv[1]) : 50000;
-  const auto folder = argc > 2 ? std::filesystem::path(argv[2])
-                               : std::filesystem::temp_directory_path() / ("estraier-bench-" + std::to_string(getpid()));
+  const auto folder = argc > 2
+                          ? std::filesystem::path(argv[2])
+                          : std::filesystem::temp_directory_path() / ("estraier-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "cascket").string();
   int ecode = 0;

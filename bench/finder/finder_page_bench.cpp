@@ -38,8 +38,8 @@ bool Measure(const CEstraierApi& api, const char* index, const corvidex_finder::
   }
   const double open = Milliseconds(step);
   step = Clock::now();
-  const auto page = corvidex_search::SearchHitPage(api, reader.Get(), query.query, query.order, 0,
-                                                   corvidex_finder::kPageSize);
+  const auto page =
+      corvidex_search::SearchHitPage(api, reader.Get(), query.query, query.order, 0, corvidex_finder::kPageSize);
   const double searchAndPage = Milliseconds(step);
   if (!page) return false;
   // The window's own share of that: reading the page's hits (URI, date, sender, subject), measured again alone.
@@ -54,8 +54,8 @@ bool Measure(const CEstraierApi& api, const char* index, const corvidex_finder::
   reader.Close();
   const double close = Milliseconds(step);
   const double whole = Milliseconds(start) - pageRead;  // the window reads the page once
-  if (whole < best.whole) best = Steps{open, search, pageRead, snippet, close, whole, page->total,
-                                       static_cast<int>(page->hits.size())};
+  if (whole < best.whole)
+    best = Steps{open, search, pageRead, snippet, close, whole, page->total, static_cast<int>(page->hits.size())};
   return true;
 }
 
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the full-text library cannot be bound\n");
     return 1;
   }
-  std::printf("%-22s %7s %6s %9s %10s %9s %11s %9s %9s\n", "query", "hits", "shown", "open ms", "search ms",
-              "page ms", "snippet ms", "close ms", "whole ms");
+  std::printf("%-22s %7s %6s %9s %10s %9s %11s %9s %9s\n", "query", "hits", "shown", "open ms", "search ms", "page ms",
+              "snippet ms", "close ms", "whole ms");
   for (const auto& fields : queries) {
     const auto query = corvidex_finder::BuildFinderQuery(fields, corvidex_finder::HitOrder::kRelevance, 540);
     Steps best;

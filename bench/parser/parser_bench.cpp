@@ -56,7 +56,8 @@ std::string MakeMessage(int n) {
   text += "Date: Sun, 09 Aug 2009 10:00:00 +0900\r\n";
   text += "From: \xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E <taro@example.jp>\r\n";
   text += "To: team" + std::to_string(n % 13) + "@example.jp,\r\n member@example.jp\r\n";
-  text += "Subject: \xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2 " + std::to_string(n) + "\r\n";
+  text +=
+      "Subject: \xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2 " + std::to_string(n) + "\r\n";
   text += "Message-ID: <" + std::to_string(n) + "@example.jp>\r\nMIME-Version: 1.0\r\n";
   text += "Content-Type: text/plain; charset=\"ISO-2022-JP\"\r\nX-Mailer: Edmax\r\n\r\n";
   for (int line = 0; line < 30 + n % 40; ++line) {
@@ -125,9 +126,10 @@ std::string QuotedPrintable(std::string_view bytes) {
 
 // A MIME message of one of five kinds, with a Japanese subject in encoded words and a body of some 2-5 KB.
 std::string MakeMimeMessage(int n) {
-  const std::string head = "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>\r\nTo: team@example.jp\r\n"
-                           "Subject: =?ISO-2022-JP?B?GyRCMnFEajxWGyhC?= " + std::to_string(n) +
-                           "\r\nDate: Sun, 09 Aug 2009 10:00:00 +0900\r\nMIME-Version: 1.0\r\n";
+  const std::string head =
+      "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>\r\nTo: team@example.jp\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMnFEajxWGyhC?= " +
+      std::to_string(n) + "\r\nDate: Sun, 09 Aug 2009 10:00:00 +0900\r\nMIME-Version: 1.0\r\n";
   const int lines = 30 + n % 40;
   std::string utf8, jis, sjis;
   for (int line = 0; line < lines; ++line) {
@@ -137,7 +139,8 @@ std::string MakeMimeMessage(int n) {
     sjis += "\x8D\xF0\x93\xFA\x82\xCC\x89\xEF\x8B\x63" + tail;
   }
   switch (n % 5) {
-    case 0: return head + "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" + jis;
+    case 0:
+      return head + "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" + jis;
     case 1:
       return head + "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
              Base64(utf8);
@@ -147,10 +150,12 @@ std::string MakeMimeMessage(int n) {
     case 3:
       return head + "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(n) + "\"\r\n\r\n--b" +
              std::to_string(n) + "\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" + jis + "--b" +
-             std::to_string(n) + "\r\nContent-Type: application/pdf; name=\"=?ISO-2022-JP?B?GyRCOGVMUD1xGyhC?=.pdf\"\r\n"
-             "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n" + Base64(sjis + utf8) +
-             "--b" + std::to_string(n) + "--\r\n";
-    default: return head + "Content-Type: text/plain; charset=Shift_JIS\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + sjis;
+             std::to_string(n) +
+             "\r\nContent-Type: application/pdf; name=\"=?ISO-2022-JP?B?GyRCOGVMUD1xGyhC?=.pdf\"\r\n"
+             "Content-Disposition: attachment\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+             Base64(sjis + utf8) + "--b" + std::to_string(n) + "--\r\n";
+    default:
+      return head + "Content-Type: text/plain; charset=Shift_JIS\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + sjis;
   }
 }
 

@@ -85,9 +85,9 @@ BOOL CProgressDlg4Fiber::ProcessWindowMessage(HWND, UINT message, WPARAM wParam,
 }
 
 LRESULT CProgressDlg4Fiber::OnInitDialog() {
-  m_statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0, m_hWnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRESS_STATUS_BAR)), g_module,
-                                nullptr);
+  m_statusBar =
+      CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_BOTTOM, 0, 0, 0, 0, m_hWnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRESS_STATUS_BAR)), g_module, nullptr);
   m_progressBar = GetDlgItem(m_hWnd, IDC_PROGRESS_BAR);
   SendMessageA(m_progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 10));
   SendMessageA(m_progressBar, PBM_SETPOS, 0, 0);
@@ -156,8 +156,8 @@ void CProgressDlg4Fiber::ShowProgress() {
   QueryPerformanceCounter(&end);
   QueryPerformanceFrequency(&frequency);
   // The push's cost to a fraction of a millisecond: whole milliseconds would make a 1.9 ms push count as 1.
-  m_pacer.Pushed(NowMilliseconds(), 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                                        static_cast<double>(frequency.QuadPart));
+  m_pacer.Pushed(NowMilliseconds(),
+                 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
 }
 
 void CProgressDlg4Fiber::ShowCaption(const char* text) { SetWindowTextA(m_hWnd, text); }

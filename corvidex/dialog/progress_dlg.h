@@ -30,8 +30,8 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   // repaints it at once, which can cost more than storing a message); at once for the first item after a new
   // caption; at every yield; and by ShowProgress.
   void SetCaption(const char* text);
-  void SetStatusText(const char* text);     // part 0 of the status bar
-  void SetProgressRange(unsigned count);    // 0 to the low 16 bits of count
+  void SetStatusText(const char* text);   // part 0 of the status bar
+  void SetProgressRange(unsigned count);  // 0 to the low 16 bits of count
   void SetProgressPos(int position);
   void SetProgressStep(int step);
   void StepProgress();

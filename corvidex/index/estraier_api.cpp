@@ -43,8 +43,8 @@ bool BindSymbol(const CModuleLoader& loader, ModuleHandle module, const char* na
 }  // namespace
 
 const CModuleLoader& CModuleLoader::System() {
-  static constexpr CModuleLoader kSystem{[] { return OpenModule(kSearchLibraryName); }, &OpenRuntimeModule,
-                                         &FindSymbol, &CloseModule};
+  static constexpr CModuleLoader kSystem{[] { return OpenModule(kSearchLibraryName); }, &OpenRuntimeModule, &FindSymbol,
+                                         &CloseModule};
   return kSystem;
 }
 

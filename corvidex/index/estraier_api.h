@@ -46,6 +46,7 @@ using EstSignalHandler = void(ESTRAIER_CALL*)(int signum);
 
 // The 153 entry points in binding order: X(name, return type, parameter list). This list is the one place that
 // gives their order and their types; the table's fields and the binding loop are both generated from it.
+// clang-format off
 #define ESTRAIER_ENTRY_POINTS(X)                                                                       \
   X(est_doc_new, ESTDOC*, (void))                                                                      \
   X(est_doc_new_from_draft, ESTDOC*, (const char* draft))                                              \
@@ -200,6 +201,7 @@ using EstSignalHandler = void(ESTRAIER_CALL*)(int signum);
   X(est_vector_set_seed, void, (CBMAP * svmap, int* svec, int vnum))                                   \
   X(est_vector_set_target, void, (CBMAP * svmap, CBMAP * tvmap, int* tvec, int vnum))                  \
   X(est_vector_cosine, double, (const int* avec, const int* bvec, int vnum))
+// clang-format on
 
 // A loaded module (Windows HMODULE, or a dlopen handle natively).
 using ModuleHandle = void*;
@@ -208,8 +210,8 @@ using ModuleHandle = void*;
 // GetProcAddress, FreeLibrary on Windows; dlopen, dlsym, dlclose natively); tests put another in its place to
 // load a variant of the library or to watch the order of the calls.
 struct CModuleLoader {
-  ModuleHandle (*openSearchLibrary)();   // null when the library cannot be loaded
-  ModuleHandle (*openRuntimeLibrary)();  // null when the library cannot be loaded
+  ModuleHandle (*openSearchLibrary)();                         // null when the library cannot be loaded
+  ModuleHandle (*openRuntimeLibrary)();                        // null when the library cannot be loaded
   void* (*findSymbol)(ModuleHandle module, const char* name);  // null when the name is missing
   void (*closeModule)(ModuleHandle module);
 

@@ -4,9 +4,13 @@
 
 IndexOpenFailure ClassifyOpenError(int errorCode) {
   switch (errorCode) {
-    case kEstErrorNone: return IndexOpenFailure::kNone;
-    case kEstErrorLock: return IndexOpenFailure::kBusy;
-    case kEstErrorDatabase: return IndexOpenFailure::kDamaged;
-    default: return IndexOpenFailure::kOther;
+    case kEstErrorNone:
+      return IndexOpenFailure::kNone;
+    case kEstErrorLock:
+      return IndexOpenFailure::kBusy;
+    case kEstErrorDatabase:
+      return IndexOpenFailure::kDamaged;
+    default:
+      return IndexOpenFailure::kOther;
   }
 }

@@ -9,10 +9,14 @@ std::string CMessageIndexer::Stamp(std::string_view rawText) const {
 
 CMessageIndexer::Outcome CMessageIndexer::FromPut(CEstraierDb::PutResult put) {
   switch (put) {
-    case CEstraierDb::PutResult::kStored: return Outcome::kStored;
-    case CEstraierDb::PutResult::kRefused: return Outcome::kRefused;
-    case CEstraierDb::PutResult::kFailed: return Outcome::kFailed;
-    case CEstraierDb::PutResult::kSkipped: break;
+    case CEstraierDb::PutResult::kStored:
+      return Outcome::kStored;
+    case CEstraierDb::PutResult::kRefused:
+      return Outcome::kRefused;
+    case CEstraierDb::PutResult::kFailed:
+      return Outcome::kFailed;
+    case CEstraierDb::PutResult::kSkipped:
+      break;
   }
   return Outcome::kSkipped;
 }

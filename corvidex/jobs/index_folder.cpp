@@ -38,12 +38,19 @@ void ReleaseMessageText() {
 
 void CCorvidex::CountPut(CMessageIndexer::Outcome outcome, const char* path) {
   switch (outcome) {
-    case CMessageIndexer::Outcome::kStored: ++m_job.stored; break;
-    case CMessageIndexer::Outcome::kRefused: ++m_job.refused; break;
-    case CMessageIndexer::Outcome::kFailed: RecordDatabaseFailure(path); break;
+    case CMessageIndexer::Outcome::kStored:
+      ++m_job.stored;
+      break;
+    case CMessageIndexer::Outcome::kRefused:
+      ++m_job.refused;
+      break;
+    case CMessageIndexer::Outcome::kFailed:
+      RecordDatabaseFailure(path);
+      break;
     case CMessageIndexer::Outcome::kUnchanged:
     case CMessageIndexer::Outcome::kRemoved:
-    case CMessageIndexer::Outcome::kSkipped: break;
+    case CMessageIndexer::Outcome::kSkipped:
+      break;
   }
 }
 
@@ -57,7 +64,7 @@ void CCorvidex::IndexFolderProc(char* path) {
   if (count != 0) {
     dialog.SetCaption(path);
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
-    CodePageConverter textConverter;  // one growing buffer for all texts of the folder
+    CodePageConverter textConverter;                       // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
     char utf8Path[kUtf8PathSize];
     // Each call writes the next message path over the path buffer.

@@ -27,10 +27,10 @@ bool CCorvidex::OpenIndexForJob() {
     }
     errorCode = m_db->LastErrorCode();
   }
-  const std::string text = ClassifyOpenError(errorCode) == IndexOpenFailure::kBusy
-                               ? FormatIndexBusyMessage(m_indexPath)
-                               : FormatOpenFailureMessage(m_indexPath, m_db->ErrorText(errorCode), errorCode,
-                                                          repairTried);
+  const std::string text =
+      ClassifyOpenError(errorCode) == IndexOpenFailure::kBusy
+          ? FormatIndexBusyMessage(m_indexPath)
+          : FormatOpenFailureMessage(m_indexPath, m_db->ErrorText(errorCode), errorCode, repairTried);
   const UINT icon = ClassifyOpenError(errorCode) == IndexOpenFailure::kBusy ? MB_ICONWARNING : MB_ICONERROR;
   MessageBoxA(g_mainWindow, text.c_str(), kJobMessageCaption, MB_OK | icon);
   return false;
@@ -45,7 +45,6 @@ void CCorvidex::RecordDatabaseFailure(const char* messagePath) {
 }
 
 void CCorvidex::ShowJobFailure(bool countStored) {
-  const std::string text =
-      FormatJobFailureMessage(m_indexPath, m_job, m_db->ErrorText(m_job.errorCode), countStored);
+  const std::string text = FormatJobFailureMessage(m_indexPath, m_job, m_db->ErrorText(m_job.errorCode), countStored);
   MessageBoxA(g_mainWindow, text.c_str(), kJobMessageCaption, MB_OK | MB_ICONERROR);
 }

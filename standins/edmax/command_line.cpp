@@ -51,8 +51,9 @@ bool ParseCommandLine(StandinOptions& options, std::wstring& error) {
     }
   }
   if (options.store.empty()) {
-    error = L"usage: edmax-standin.exe --store DIR [--plugin DLL ...] [--journal FILE] [--script FILE] "
-            L"[--withhold NAME]";
+    error =
+        L"usage: edmax-standin.exe --store DIR [--plugin DLL ...] [--journal FILE] [--script FILE] "
+        L"[--withhold NAME]";
     return false;
   }
   return true;

@@ -23,8 +23,8 @@ const WORD* SkipSzOrOrd(const WORD* p, const WORD* end) {
 std::wstring TemplateCaption(const BYTE* data, DWORD size) {
   const auto* end = reinterpret_cast<const WORD*>(data + size);
   const WORD* p;
-  const bool extended = size >= 4 && reinterpret_cast<const WORD*>(data)[0] == 1 &&
-                        reinterpret_cast<const WORD*>(data)[1] == 0xFFFF;
+  const bool extended =
+      size >= 4 && reinterpret_cast<const WORD*>(data)[0] == 1 && reinterpret_cast<const WORD*>(data)[1] == 0xFFFF;
   // DLGTEMPLATEEX: version, signature, help id, extended style, style, item count, x, y, cx, cy (26 bytes);
   // DLGTEMPLATE: style, extended style, item count, x, y, cx, cy (18 bytes).
   const DWORD fixed = extended ? 26 : 18;

@@ -55,10 +55,10 @@ STANDIN_EXPORT int EDAPI EDA_SelectMessage(const char* messagePath, int show) {
 
 // The functions the plug-ins bind but never call: each journals the call and returns 0. The list comes from
 // edmax_api.h, so the stand-in exports exactly the names that a plug-in binds.
-#define STANDIN_STUB_EDA_Unused_t(name)  \
-  STANDIN_EXPORT int EDAPI name() {      \
+#define STANDIN_STUB_EDA_Unused_t(name)               \
+  STANDIN_EXPORT int EDAPI name() {                   \
     StandinClient* client = StandinClient::current(); \
-    return client ? client->EdaUnusedCall(#name) : 0;    \
+    return client ? client->EdaUnusedCall(#name) : 0; \
   }
 #define STANDIN_STUB_EDA_GetStaticWindows_t(name)
 #define STANDIN_STUB_EDA_GetTempID_t(name)

@@ -33,8 +33,8 @@ MainWindow::~MainWindow() { Destroy(); }
 
 bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events) {
   events_ = &events;
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
-                                                        ICC_PROGRESS_CLASS};
+  INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                   ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
 
   WNDCLASSEXW windowClass = {};
@@ -47,24 +47,24 @@ bool MainWindow::Create(HINSTANCE instance, MainWindowEvents& events) {
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
   HMENU menuBar = BuildMenuBar(toolsMenu_);
-  main_ = CreateWindowExW(0, kClassName, L"Edmax (stand-in)", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 1000,
-                          700, nullptr, menuBar, instance, this);
+  main_ = CreateWindowExW(0, kClassName, L"Edmax (stand-in)", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 1000, 700,
+                          nullptr, menuBar, instance, this);
   if (!main_) {
     DestroyMenu(menuBar);
     return false;
   }
-  tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
-                              TVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
-  list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
-                              LVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
-  view_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                              ES_AUTOVSCROLL | ES_AUTOHSCROLL,
-                          0, 0, 0, 0, main_, nullptr, instance, nullptr);
+  tree_ = CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 0, 0,
+      0, main_, nullptr, instance, nullptr);
+  list_ = CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0, 0,
+      main_, nullptr, instance, nullptr);
+  view_ = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 0,
+      0, 0, 0, main_, nullptr, instance, nullptr);
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, main_,
                             nullptr, instance, nullptr);
   if (!tree_ || !list_ || !view_ || !status_) return false;
@@ -98,8 +98,7 @@ void MainWindow::FillTree(const MailStore& store) {
     insert.item.mask = TVIF_TEXT | TVIF_PARAM;
     insert.item.pszText = const_cast<wchar_t*>(folder.name.c_str());
     insert.item.lParam = static_cast<LPARAM>(i);
-    items_[i] = reinterpret_cast<HTREEITEM>(
-        SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+    items_[i] = reinterpret_cast<HTREEITEM>(SendMessageW(tree_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   }
   if (!items_.empty()) SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(items_[0]));
   filling_ = false;
@@ -107,7 +106,8 @@ void MainWindow::FillTree(const MailStore& store) {
 
 bool MainWindow::SelectFolder(int folder) {
   if (folder < 0 || folder >= static_cast<int>(items_.size())) return false;
-  return SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(items_[static_cast<std::size_t>(folder)])) != 0;
+  return SendMessageW(tree_, TVM_SELECTITEM, TVGN_CARET,
+                      reinterpret_cast<LPARAM>(items_[static_cast<std::size_t>(folder)])) != 0;
 }
 
 void MainWindow::ShowMessageList(int count) {
@@ -159,8 +159,11 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE: Layout(); return 0;
-    case WM_NOTIFY: return HandleNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_NOTIFY:
+      return HandleNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND:
       if (lParam == 0) {  // menus and accelerators; controls' notifications are of no interest
         if (LOWORD(wParam) == kExitCommand) {
@@ -171,14 +174,21 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case kScriptStepMessage: events_->OnScriptStep(); return 0;
-    case WM_TIMER: events_->OnTimer(wParam); return 0;
-    case WM_CLOSE: events_->OnCloseRequested(); return 0;
+    case kScriptStepMessage:
+      events_->OnScriptStep();
+      return 0;
+    case WM_TIMER:
+      events_->OnTimer(wParam);
+      return 0;
+    case WM_CLOSE:
+      events_->OnCloseRequested();
+      return 0;
     case WM_DESTROY:
       main_ = nullptr;
       PostQuitMessage(0);
       return 0;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(main_, message, wParam, lParam);
 }

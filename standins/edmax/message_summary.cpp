@@ -14,9 +14,9 @@ constexpr std::size_t kHeaderReadLimit = 16 * 1024;
 
 bool StartsWithField(const std::string& line, const char* name) {
   const std::size_t length = std::strlen(name);
-  return line.size() > length && line[length] == ':' && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.data(),
-                                                                        static_cast<int>(length), name,
-                                                                        static_cast<int>(length)) == CSTR_EQUAL;
+  return line.size() > length && line[length] == ':' &&
+         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.data(), static_cast<int>(length), name,
+                        static_cast<int>(length)) == CSTR_EQUAL;
 }
 
 // The value as a mail client shows it: encoded words and raw ISO-2022-JP decoded, the rest read as code page 932.

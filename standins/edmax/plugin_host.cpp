@@ -66,8 +66,8 @@ LoadedPlugin* PluginHost::Find(std::string_view name) {
   const std::wstring wanted = WideFromUtf8(name);
   for (LoadedPlugin& plugin : plugins_) {
     const std::wstring have = WideFromUtf8(plugin.name);
-    if (CompareStringOrdinal(have.data(), static_cast<int>(have.size()), wanted.data(),
-                             static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL) {
+    if (CompareStringOrdinal(have.data(), static_cast<int>(have.size()), wanted.data(), static_cast<int>(wanted.size()),
+                             TRUE) == CSTR_EQUAL) {
       return &plugin;
     }
   }
@@ -133,8 +133,8 @@ void PluginHost::JournalMenuItems(const LoadedPlugin& plugin, HMENU menu, int fr
       JournalMenuItems(plugin, item.hSubMenu, 0);
     } else {
       const auto command = CommandOfMenuId(static_cast<int>(item.wID));
-      journal_.Write({"menu-item", JText(plugin.name), JWide(caption), command ? JInt(command->second) : "?",
-                      JInt(item.wID)});
+      journal_.Write(
+          {"menu-item", JText(plugin.name), JWide(caption), command ? JInt(command->second) : "?", JInt(item.wID)});
     }
   }
 }

@@ -45,11 +45,18 @@ void ScriptRunner::Step() {
   const Statement& statement = statements_[next_++];
   client_.journal().Write({"script", JInt(statement.line), JText(statement.text)});
   switch (Execute(statement)) {
-    case Outcome::kNext: PostStep(); break;
-    case Outcome::kWaitCommand: waitingForCommand_ = true; break;
+    case Outcome::kNext:
+      PostStep();
+      break;
+    case Outcome::kWaitCommand:
+      waitingForCommand_ = true;
+      break;
     case Outcome::kWaitTimer:
-    case Outcome::kWaitFile: break;
-    case Outcome::kFinished: finished_ = true; break;
+    case Outcome::kWaitFile:
+      break;
+    case Outcome::kFinished:
+      finished_ = true;
+      break;
   }
 }
 

@@ -76,7 +76,8 @@ bool StandinClient::Start(HINSTANCE instance) {
   hooks_.SetClientWindows(window_.main(), window_.tree());
   if (!hooks_.Install(!options_.script.empty())) journal_.Write({"error", "hooks", JInt(GetLastError())});
   const std::size_t exported = ExportedNames(GetModuleHandleW(nullptr)).size();
-  if (exported != kEdmaxApiFunctionCount) journal_.Write({"warning", "exports", JInt(static_cast<long long>(exported))});
+  if (exported != kEdmaxApiFunctionCount)
+    journal_.Write({"warning", "exports", JInt(static_cast<long long>(exported))});
   if (!options_.withhold.empty()) {
     const bool withheld = WithholdExport(GetModuleHandleW(nullptr), options_.withhold.c_str());
     journal_.Write({"withhold", JText(options_.withhold), withheld ? "ok" : "failed"});
@@ -152,10 +153,14 @@ std::wstring StandinClient::MessageColumnText(int index, int column) {
   auto& summary = summaries_[static_cast<std::size_t>(index)];
   if (!summary) summary = SummarizeMessage(store_.MessageFile(currentFolder_, name));
   switch (column) {
-    case 1: return summary->subject;
-    case 2: return summary->from;
-    case 3: return summary->date;
-    default: return {};
+    case 1:
+      return summary->subject;
+    case 2:
+      return summary->from;
+    case 3:
+      return summary->date;
+    default:
+      return {};
   }
 }
 

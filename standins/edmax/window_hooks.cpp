@@ -40,17 +40,28 @@ bool IsDialogClass(HWND window) { return ClassNameOf(window) == L"#32770"; }
 // Name of a message box button by its command identifier.
 const char* ButtonName(int id) {
   switch (id) {
-    case IDOK: return "OK";
-    case IDCANCEL: return "Cancel";
-    case IDABORT: return "Abort";
-    case IDRETRY: return "Retry";
-    case IDIGNORE: return "Ignore";
-    case IDYES: return "Yes";
-    case IDNO: return "No";
-    case IDHELP: return "Help";
-    case IDTRYAGAIN: return "TryAgain";
-    case IDCONTINUE: return "Continue";
-    default: return nullptr;
+    case IDOK:
+      return "OK";
+    case IDCANCEL:
+      return "Cancel";
+    case IDABORT:
+      return "Abort";
+    case IDRETRY:
+      return "Retry";
+    case IDIGNORE:
+      return "Ignore";
+    case IDYES:
+      return "Yes";
+    case IDNO:
+      return "No";
+    case IDHELP:
+      return "Help";
+    case IDTRYAGAIN:
+      return "TryAgain";
+    case IDCONTINUE:
+      return "Continue";
+    default:
+      return nullptr;
   }
 }
 
@@ -71,7 +82,8 @@ std::vector<BoxButton> VisibleButtons(HWND box) {
     GetWindowRect(child, &rect);
     buttons.push_back({id, rect.left});
   }
-  std::stable_sort(buttons.begin(), buttons.end(), [](const BoxButton& a, const BoxButton& b) { return a.left < b.left; });
+  std::stable_sort(buttons.begin(), buttons.end(),
+                   [](const BoxButton& a, const BoxButton& b) { return a.left < b.left; });
   return buttons;
 }
 
@@ -150,9 +162,14 @@ LRESULT CALLBACK WindowHooks::CbtHook(int code, WPARAM wParam, LPARAM lParam) {
       case HCBT_CREATEWND:
         active_->OnWindowCreated(window, *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs);
         break;
-      case HCBT_ACTIVATE: active_->OnWindowActivated(window); break;
-      case HCBT_DESTROYWND: active_->OnWindowDestroyed(window); break;
-      default: break;
+      case HCBT_ACTIVATE:
+        active_->OnWindowActivated(window);
+        break;
+      case HCBT_DESTROYWND:
+        active_->OnWindowDestroyed(window);
+        break;
+      default:
+        break;
     }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -181,9 +198,9 @@ bool WindowHooks::IsPluginInstance(HINSTANCE instance) {
 void WindowHooks::OnWindowCreated(HWND window, const CREATESTRUCTW& create) {
   const bool topLevel = !(create.style & WS_CHILD) && create.hwndParent != HWND_MESSAGE;
   if (!topLevel || !IsPluginInstance(create.hInstance)) return;
-  const bool dialogClass =
-      IS_INTRESOURCE(create.lpszClass) ? LOWORD(reinterpret_cast<ULONG_PTR>(create.lpszClass)) == kDialogClassAtom
-                                       : SameText(create.lpszClass, L"#32770");
+  const bool dialogClass = IS_INTRESOURCE(create.lpszClass)
+                               ? LOWORD(reinterpret_cast<ULONG_PTR>(create.lpszClass)) == kDialogClassAtom
+                               : SameText(create.lpszClass, L"#32770");
   std::wstring caption = create.lpszName && !IS_INTRESOURCE(create.lpszName) ? create.lpszName : L"";
   std::string origin;
   if (dialogClass) {
@@ -213,8 +230,8 @@ void WindowHooks::JournalMessageBox(HWND box) {
     if (!names.empty()) names += ' ';
     names += ButtonName(button.id);
   }
-  journal_.Write({"msgbox", DescribeWindow(GetWindow(box, GW_OWNER)), JWide(WindowText(box)),
-                  JWide(MessageBoxText(box)), names});
+  journal_.Write(
+      {"msgbox", DescribeWindow(GetWindow(box, GW_OWNER)), JWide(WindowText(box)), JWide(MessageBoxText(box)), names});
   journal_.Flush();
   if (!answerMessageBoxes_) return;
   const int delayMs = nextAnswerDelayMs_;
@@ -278,14 +295,23 @@ void WindowHooks::OnMessageHandled(const CWPRETSTRUCT& message) {
         journal_.Write({"progress", "range", JInt(LOWORD(message.lParam)), JInt(HIWORD(message.lParam))});
         break;
       case PBM_SETRANGE32:
-        journal_.Write({"progress", "range", JInt(static_cast<int>(message.wParam)),
-                        JInt(static_cast<int>(message.lParam))});
+        journal_.Write(
+            {"progress", "range", JInt(static_cast<int>(message.wParam)), JInt(static_cast<int>(message.lParam))});
         break;
-      case PBM_SETPOS: journal_.Write({"progress", "pos", JInt(static_cast<int>(message.wParam))}); break;
-      case PBM_DELTAPOS: journal_.Write({"progress", "delta", JInt(static_cast<int>(message.wParam))}); break;
-      case PBM_SETSTEP: journal_.Write({"progress", "step", JInt(static_cast<int>(message.wParam))}); break;
-      case PBM_STEPIT: journal_.Write({"progress", "stepit"}); break;
-      default: break;
+      case PBM_SETPOS:
+        journal_.Write({"progress", "pos", JInt(static_cast<int>(message.wParam))});
+        break;
+      case PBM_DELTAPOS:
+        journal_.Write({"progress", "delta", JInt(static_cast<int>(message.wParam))});
+        break;
+      case PBM_SETSTEP:
+        journal_.Write({"progress", "step", JInt(static_cast<int>(message.wParam))});
+        break;
+      case PBM_STEPIT:
+        journal_.Write({"progress", "stepit"});
+        break;
+      default:
+        break;
     }
   }
 }

@@ -291,8 +291,9 @@ void IstrbwFindsUrisByPrefixIgnoringCase(CaseContext& ctx) {
   } cases[] = {
       {"@uri ISTRBW cvdx:Inbox", {"cvdx:Inbox:1", "cvdx:Inbox:2", "cvdx:inbox2:1", "cvdx:INBOX\\sub:1"}},
       {"@uri ISTRBW cvdx:inbox\\", {"cvdx:INBOX\\sub:1"}},
-      {"@uri ISTRBW cvdx:", {"cvdx:Inbox:1", "cvdx:Inbox:2", "cvdx:inbox2:1", "cvdx:INBOX\\sub:1", "cvdx:Outbox:1",
-                             "cvdx:\xEF\xBC\xA1\xEF\xBC\xA2:1"}},
+      {"@uri ISTRBW cvdx:",
+       {"cvdx:Inbox:1", "cvdx:Inbox:2", "cvdx:inbox2:1", "cvdx:INBOX\\sub:1", "cvdx:Outbox:1",
+        "cvdx:\xEF\xBC\xA1\xEF\xBC\xA2:1"}},
       {"@uri ISTRBW cvdx:\xEF\xBD\x81\xEF\xBD\x82" /* full-width ab */, {"cvdx:\xEF\xBC\xA1\xEF\xBC\xA2:1"}},
       {"@uri ISTRBW cvdx:Drafts", {}},
       {"@uri STRBW cvdx:inbox", {"cvdx:inbox2:1"}},
@@ -443,8 +444,8 @@ void SnippetMarksFoundWordsAndPartsPassages(CaseContext& ctx) {
   Document stored(ctx.lib, read);
   Document words(ctx.lib);
   ctx.lib.est_doc_add_text(words.get(), "quick");
-  LibraryText snippet(ctx.lib, ctx.lib.est_doc_make_snippet(stored.get(), ctx.lib.est_doc_texts(words.get()), 120,
-                                                            30, 30));
+  LibraryText snippet(ctx.lib,
+                      ctx.lib.est_doc_make_snippet(stored.get(), ctx.lib.est_doc_texts(words.get()), 120, 30, 30));
   if (!CASE_CHECK(ctx, snippet.get() != nullptr)) return;
   std::vector<std::string> marked;
   bool emptyLine = false;
@@ -453,8 +454,10 @@ void SnippetMarksFoundWordsAndPartsPassages(CaseContext& ctx) {
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) emptyLine = true;
     const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) marked.push_back(line.substr(0, tab));
-    else plain += line;
+    if (tab != std::string::npos)
+      marked.push_back(line.substr(0, tab));
+    else
+      plain += line;
   }
   CASE_CHECK_EQ(ctx, marked.size(), std::size_t{2});
   if (marked.size() == 2) {

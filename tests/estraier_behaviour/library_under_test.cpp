@@ -46,8 +46,8 @@ bool LibraryUnderTest::Load() {
   path = configured && *configured ? configured : DefaultPath();
   void* module = OpenLibrary(path, loadError);
   if (!module) return false;
-#define LIBRARY_UNDER_TEST_BIND(name, ret, params)                           \
-  name = reinterpret_cast<decltype(name)>(Symbol(module, #name));            \
+#define LIBRARY_UNDER_TEST_BIND(name, ret, params)                \
+  name = reinterpret_cast<decltype(name)>(Symbol(module, #name)); \
   if (!name) missingNames.push_back(#name);
   ESTRAIER_ENTRY_POINTS(LIBRARY_UNDER_TEST_BIND)
 #undef LIBRARY_UNDER_TEST_BIND

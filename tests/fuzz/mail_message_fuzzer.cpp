@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!name.empty());
     Require(!value.empty());
     Require(name.find_first_of(":\n") == std::string::npos);  // a name stops at the first colon of its line
-    Require(name[0] != ' ' && name[0] != '\t');                // such a line is a continuation
+    Require(name[0] != ' ' && name[0] != '\t');               // such a line is a continuation
     Require(value.find('\n') == std::string::npos);
   }
   if (const char* body = message.Body()) {
     Require(body >= begin && body <= begin + length);  // inside the text or at its NUL
-    Require(body > begin);                              // at least the empty line was consumed
+    Require(body > begin);                             // at least the empty line was consumed
     Require(body[-1] == '\n' || body == begin + length);
   }
   return 0;

@@ -116,8 +116,8 @@ bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   }
 
   if (!CreateWindowExW(WS_EX_CONTROLPARENT, kFinderWindowClass, UiText(Text::kWindowTitle),
-                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 960, 640, nullptr,
-                       nullptr, instance, this)) {
+                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 960, 640, nullptr, nullptr,
+                       instance, this)) {
     return false;
   }
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'F', kFocusSearchCommand},
@@ -267,8 +267,8 @@ void CFinderWindow::CreateControls() {
                    WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdHitList);
   c.preview = make(WS_EX_CLIENTEDGE, RichEditClass(), L"",
                    WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kIdPreview);
-  c.status = make(0, L"STATIC", UiText(Text::kReady), SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX,
-                  kIdStatus);
+  c.status =
+      make(0, L"STATIC", UiText(Text::kReady), SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX, kIdStatus);
   c.retry = make(0, L"BUTTON", UiText(Text::kRetry), WS_TABSTOP | BS_PUSHBUTTON, kIdRetry);
   c.previousPage = make(0, L"BUTTON", UiText(Text::kPreviousPage), WS_TABSTOP | BS_PUSHBUTTON, kIdPreviousPage);
   c.nextPage = make(0, L"BUTTON", UiText(Text::kNextPage), WS_TABSTOP | BS_PUSHBUTTON, kIdNextPage);
@@ -280,8 +280,8 @@ void CFinderWindow::CreateControls() {
   SendMessageW(c.preview, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
 
   ListView_SetExtendedListViewStyle(c.hitList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const Text headings[kColumnCount] = {Text::kColumnRank, Text::kColumnDate, Text::kColumnSender,
-                                       Text::kColumnSubject, Text::kColumnFolder};
+  const Text headings[kColumnCount] = {Text::kColumnRank, Text::kColumnDate, Text::kColumnSender, Text::kColumnSubject,
+                                       Text::kColumnFolder};
   for (int i = 0; i < kColumnCount; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
@@ -314,8 +314,8 @@ void CFinderWindow::Layout() {
 
   HDWP positions = BeginDeferWindowPos(20);
   auto place = [&](HWND control, int x, int y, int w, int h) {
-    positions = DeferWindowPos(positions, control, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+    positions =
+        DeferWindowPos(positions, control, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, SWP_NOZORDER | SWP_NOACTIVATE);
   };
   int y = kMargin;
   int x = kMargin;
@@ -479,8 +479,8 @@ void CFinderWindow::StartPendingSearch() {
     auto done = std::make_unique<SearchDone>();
     done->request = std::move(*m_runningSearch);
     m_runningSearch.reset();
-    done->outcome = m_session.SearchPage(done->request.query.query, done->request.query.order, done->request.skip,
-                                         kPageSize);
+    done->outcome =
+        m_session.SearchPage(done->request.query.query, done->request.query.order, done->request.skip, kPageSize);
     if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
   }
 }
@@ -511,7 +511,8 @@ void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outco
     return;
   }
   m_page = std::move(outcome.page);
-  for (corvidex_search::RankedHit& ranked : m_page.hits) ranked.hit = corvidex_search::ForDisplay(std::move(ranked.hit));
+  for (corvidex_search::RankedHit& ranked : m_page.hits)
+    ranked.hit = corvidex_search::ForDisplay(std::move(ranked.hit));
   m_position = PagePosition{skip, m_page.total};
   UpdatePagingButtons();
   if (m_page.total == 0 || m_page.hits.empty()) {

@@ -91,17 +91,17 @@ class CFinderWindow {
   } m_controls{};
 
   CIndexSession m_session;
-  HANDLE m_searchThread = nullptr;       // the running search's thread; null when none runs
+  HANDLE m_searchThread = nullptr;                 // the running search's thread; null when none runs
   std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
   std::optional<SearchRequest> m_pendingSearch;
   unsigned m_generation = 0;
   HitOrder m_order = HitOrder::kRelevance;
   bool m_searchedOnce = false;
-  bool m_typingPending = false;     // the fields changed and the pause timer runs
+  bool m_typingPending = false;      // the fields changed and the pause timer runs
   std::vector<std::string> m_words;  // to mark in the preview
   corvidex_search::HitPage m_page;
   PagePosition m_position;
-  std::set<int> m_goneIds;          // hits whose message was found gone on opening
+  std::set<int> m_goneIds;  // hits whose message was found gone on opening
   int m_rowHeight = 24;
 };
 

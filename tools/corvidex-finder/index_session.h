@@ -57,8 +57,7 @@ class CIndexSession {
   CIndexSession(const CIndexSession&) = delete;
   CIndexSession& operator=(const CIndexSession&) = delete;
 
-  PageOutcome SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
-                         int pageSize);
+  PageOutcome SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip, int pageSize);
   SnippetOutcome Snippet(int id, const std::vector<std::string>& words);
 
  private:

@@ -8,9 +8,9 @@
 namespace corvidex_finder {
 
 struct SnippetPiece {
-  std::string text;  // UTF-8, as the message's text has it
-  bool marked = false;         // one of the words searched for
-  bool passageStart = false;   // the first piece of a passage after another one (shown after an ellipsis)
+  std::string text;           // UTF-8, as the message's text has it
+  bool marked = false;        // one of the words searched for
+  bool passageStart = false;  // the first piece of a passage after another one (shown after an ellipsis)
 
   bool operator==(const SnippetPiece&) const = default;
 };

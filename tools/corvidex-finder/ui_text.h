@@ -19,19 +19,19 @@ enum class Text {
   kColumnSender,
   kColumnSubject,
   kColumnFolder,
-  kReady,              // before the first search
+  kReady,  // before the first search
   kSearching,
-  kHitsSummary,        // "%1-%2 / %3 hits (%4 s)"
-  kNoHits,             // "no hits (%1 s)"
+  kHitsSummary,  // "%1-%2 / %3 hits (%4 s)"
+  kNoHits,       // "no hits (%1 s)"
   kNothingToSearch,
   kBadDateFrom,
   kBadDateTo,
   kDatesReversed,
-  kIndexBusy,          // Corvidex is writing the index
-  kIndexMissing,       // "%1": the folder
-  kIndexDamaged,       // "%1": the folder
-  kIndexUnreadable,    // "%1": the folder, "%2": the library's message
-  kNoConfiguration,    // "%1": the configuration file
+  kIndexBusy,        // Corvidex is writing the index
+  kIndexMissing,     // "%1": the folder
+  kIndexDamaged,     // "%1": the folder
+  kIndexUnreadable,  // "%1": the folder, "%2": the library's message
+  kNoConfiguration,  // "%1": the configuration file
   kNoLibrary,
   kIncompleteLibrary,
   kPreviewSender,
@@ -39,13 +39,13 @@ enum class Text {
   kPreviewFolder,
   kPreviewNoSnippet,
   kPreviewGone,
-  kOpening,            // "%1": subject
-  kOpened,             // "%1": subject
-  kNotDelivered,       // Pickwire did not answer
+  kOpening,       // "%1": subject
+  kOpened,        // "%1": subject
+  kNotDelivered,  // Pickwire did not answer
   kPickwireBusy,
-  kNotSendable,        // "%1": why
+  kNotSendable,  // "%1": why
   kMessageGone,
-  kGoneMark,           // put before the subject of a hit whose message is gone
+  kGoneMark,  // put before the subject of a hit whose message is gone
 };
 
 // The text in the interface language: Japanese when the user's UI language is Japanese, else English.

@@ -11,7 +11,7 @@ namespace corvidex_finder {
 struct WindowSettings {
   int left = 0, top = 0, width = 0, height = 0;  // the restored window's rectangle, screen pixels
   bool maximized = false;
-  std::vector<int> columnWidths;                 // pixels, in column order
+  std::vector<int> columnWidths;  // pixels, in column order
 };
 
 // The text of a settings file.

@@ -69,8 +69,8 @@ std::optional<int> ResolveIndex(const SearchArguments& arguments, std::string& i
   if (arguments.indexDir) {
     std::optional<std::string> ansi = Utf8ToCodePage(*arguments.indexDir, CP_ACP);
     if (!ansi) {
-      return Fail(kExitBadArguments, "--index " + *arguments.indexDir +
-                                         ": the system's code page cannot represent this folder name");
+      return Fail(kExitBadArguments,
+                  "--index " + *arguments.indexDir + ": the system's code page cannot represent this folder name");
     }
     indexPath = std::move(*ansi);
     shownPath = *arguments.indexDir;
@@ -96,8 +96,9 @@ std::optional<int> BindLibrary(CEstraierApi& api) {
   }
   if (!api.runtimeLibrary) return Fail(kExitNoLibrary, "MSVCRT.dll cannot be loaded");
   if (!api.Bind()) {
-    return Fail(kExitNoLibrary, "estraier.dll lacks entry points that Corvidex needs (an incomplete or "
-                                "different library)");
+    return Fail(kExitNoLibrary,
+                "estraier.dll lacks entry points that Corvidex needs (an incomplete or "
+                "different library)");
   }
   return std::nullopt;
 }

@@ -74,8 +74,8 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
     } else {
       const std::optional<int> count = ParseCount(value);
       if (!count) {
-        return Refuse(arg + " needs a whole number from 1 to " + std::to_string(kLargestCount) + ", not \"" +
-                      value + "\"");
+        return Refuse(arg + " needs a whole number from 1 to " + std::to_string(kLargestCount) + ", not \"" + value +
+                      "\"");
       }
       if (arg == "--max") {
         out.maxHits = *count;
@@ -89,8 +89,7 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
   if (out.words.empty() && out.attributeExpressions.empty()) return Refuse("no words to search for");
   if (out.openHit && *out.openHit > out.maxHits) {
     if (maxGiven) {
-      return Refuse("--open " + std::to_string(*out.openHit) + " lies beyond --max " +
-                    std::to_string(out.maxHits));
+      return Refuse("--open " + std::to_string(*out.openHit) + " lies beyond --max " + std::to_string(out.maxHits));
     }
     out.maxHits = *out.openHit;
   }

@@ -24,7 +24,8 @@ OpenRequest MakeOpenRequest(std::string_view uri, const ToCodePage932& toCodePag
   OpenRequest result;
   result.request = std::string(kUriScheme) + *path;
   const pickwire::RequestParse parse = pickwire::ParseRequest(result.request);
-  if (!parse.Accepted()) return Refuse(std::string("Pickwire would refuse it: ") + pickwire::DescribeRefusal(parse.refusal));
+  if (!parse.Accepted())
+    return Refuse(std::string("Pickwire would refuse it: ") + pickwire::DescribeRefusal(parse.refusal));
   return result;
 }
 

@@ -98,8 +98,8 @@ void AppendIso2022Jp(std::string_view bytes, std::string& out) {
         break;
       case Shift::kJisX0208:
       case Shift::kUnmappedDoubleByte: {
-        const bool pair = i + 1 < bytes.size() && !IsControl(static_cast<std::uint8_t>(bytes[i + 1])) &&
-                          bytes[i + 1] != kEscape;
+        const bool pair =
+            i + 1 < bytes.size() && !IsControl(static_cast<std::uint8_t>(bytes[i + 1])) && bytes[i + 1] != kEscape;
         if (!pair) {
           AppendUtf8(out, kReplacementCharacter);
           ++i;

@@ -16,13 +16,12 @@ bool IsCharsetByte(char c) {
 }
 
 bool IsBase64Byte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
 }
 
 struct EncodedWord {
   std::string_view charset;
-  std::string bytes;  // the decoded text, still in charset
+  std::string bytes;    // the decoded text, still in charset
   std::size_t end = 0;  // just after the closing "?="
 };
 

@@ -9,17 +9,16 @@
 namespace {
 
 constexpr std::array<std::pair<std::string_view, char32_t>, 22> kEntities{{
-    {"amp", '&'},        {"lt", '<'},          {"gt", '>'},          {"quot", '"'},        {"apos", '\''},
-    {"nbsp", ' '},       {"copy", 0xA9},       {"reg", 0xAE},        {"yen", 0xA5},        {"euro", 0x20AC},
-    {"hellip", 0x2026},  {"mdash", 0x2014},    {"ndash", 0x2013},    {"laquo", 0xAB},      {"raquo", 0xBB},
-    {"trade", 0x2122},   {"middot", 0xB7},     {"times", 0xD7},      {"lsquo", 0x2018},    {"rsquo", 0x2019},
-    {"ldquo", 0x201C},   {"rdquo", 0x201D},
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},     {"apos", '\''},     {"nbsp", ' '},
+    {"copy", 0xA9},    {"reg", 0xAE},     {"yen", 0xA5},     {"euro", 0x20AC},  {"hellip", 0x2026}, {"mdash", 0x2014},
+    {"ndash", 0x2013}, {"laquo", 0xAB},   {"raquo", 0xBB},   {"trade", 0x2122}, {"middot", 0xB7},   {"times", 0xD7},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},
 }};
 
 // Elements whose start or end is a line break of the text.
-constexpr std::array<std::string_view, 20> kBreakingElements{
-    "br", "p",  "div", "li", "tr", "h1", "h2",    "h3",         "h4",  "h5",
-    "h6", "hr", "ul",  "ol", "table", "blockquote", "pre", "dt", "dd", "address"};
+constexpr std::array<std::string_view, 20> kBreakingElements{"br",    "p",          "div", "li", "tr", "h1",     "h2",
+                                                             "h3",    "h4",         "h5",  "h6", "hr", "ul",     "ol",
+                                                             "table", "blockquote", "pre", "dt", "dd", "address"};
 
 // Elements whose content is not text to read.
 constexpr std::array<std::string_view, 3> kHiddenElements{"script", "style", "title"};

@@ -133,8 +133,8 @@ void CStructureReader::ReadMultipart(std::string_view subtype, std::string_view 
   auto chosen = std::find_if(alternatives.begin(), alternatives.end(),
                              [](const GatheredText& a) { return a.hasPlainText && !a.text.empty(); });
   if (chosen == alternatives.end()) {
-    auto last = std::find_if(alternatives.rbegin(), alternatives.rend(),
-                             [](const GatheredText& a) { return !a.text.empty(); });
+    auto last =
+        std::find_if(alternatives.rbegin(), alternatives.rend(), [](const GatheredText& a) { return !a.text.empty(); });
     if (last != alternatives.rend()) chosen = std::prev(last.base());
   }
   if (chosen != alternatives.end()) return gathered.Add(std::move(*chosen));

@@ -9,7 +9,8 @@ constexpr std::array<std::int8_t, 256> MakeBase64Values() {
   std::array<std::int8_t, 256> values{};
   for (auto& value : values) value = -1;
   constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < kAlphabet.size(); ++i) values[static_cast<std::uint8_t>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i)
+    values[static_cast<std::uint8_t>(kAlphabet[i])] = static_cast<std::int8_t>(i);
   return values;
 }
 constexpr std::array<std::int8_t, 256> kBase64Values = MakeBase64Values();
@@ -69,7 +70,8 @@ std::string DecodeQuotedPrintable(std::string_view encoded) {
       // A soft line break: "=", maybe blanks, then the line end.
       std::size_t after = i + 1;
       while (after < encoded.size() && IsBlank(encoded[after])) ++after;
-      if (after < encoded.size() && encoded[after] == '\r' && after + 1 < encoded.size() && encoded[after + 1] == '\n') {
+      if (after < encoded.size() && encoded[after] == '\r' && after + 1 < encoded.size() &&
+          encoded[after + 1] == '\n') {
         i = after + 2;
         continue;
       }
@@ -122,7 +124,8 @@ TransferEncoding FindTransferEncoding(std::string_view value) {
   std::size_t begin = 0;
   while (begin < value.size() && (IsBlank(value[begin]) || value[begin] == '"')) ++begin;
   std::size_t end = begin;
-  while (end < value.size() && !IsBlank(value[end]) && value[end] != '(' && value[end] != ';' && value[end] != '"') ++end;
+  while (end < value.size() && !IsBlank(value[end]) && value[end] != '(' && value[end] != ';' && value[end] != '"')
+    ++end;
   std::string name(value.substr(begin, end - begin));
   for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (name == "base64") return TransferEncoding::kBase64;
@@ -132,9 +135,12 @@ TransferEncoding FindTransferEncoding(std::string_view value) {
 
 std::string DecodeTransfer(TransferEncoding encoding, std::string_view content) {
   switch (encoding) {
-    case TransferEncoding::kBase64: return DecodeBase64(content);
-    case TransferEncoding::kQuotedPrintable: return DecodeQuotedPrintable(content);
-    case TransferEncoding::kIdentity: break;
+    case TransferEncoding::kBase64:
+      return DecodeBase64(content);
+    case TransferEncoding::kQuotedPrintable:
+      return DecodeQuotedPrintable(content);
+    case TransferEncoding::kIdentity:
+      break;
   }
   return std::string(content);
 }

@@ -44,16 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigFileRead,
     testing::Values(
         ReadCase{"crlf", "PollingTime=100\r\nindex=D:\\idx\r\n", {{"PollingTime", "100"}, {"index", "D:\\idx"}}},
-        ReadCase{"comments", "# PollingTime=1\n  \t# index=x\nPollingTime=7 # not a comment\n",
+        ReadCase{"comments",
+                 "# PollingTime=1\n  \t# index=x\nPollingTime=7 # not a comment\n",
                  {{"PollingTime", "7 # not a comment"}, {"index", ""}}},
         ReadCase{"blanks around key, equals and value", " \tPollingTime \t=\t 250 \t\n", {{"PollingTime", "250"}}},
         ReadCase{"equals inside the value", "index=a=b==c\n", {{"index", "a=b==c"}}},
         ReadCase{"line starting with equals", "=500\nPollingTime=9\n", {{"PollingTime", "9"}, {"", ""}}},
         ReadCase{"empty value", "PollingTime=\n", {{"PollingTime", ""}}},
-        ReadCase{"case-insensitive key, first occurrence wins", "pollingtime=100\nPOLLINGTIME=200\nPollingTime=300\n",
+        ReadCase{"case-insensitive key, first occurrence wins",
+                 "pollingtime=100\nPOLLINGTIME=200\nPollingTime=300\n",
                  {{"PollingTime", "100"}, {"pollingTIME", "100"}}},
         ReadCase{"line without equals is skipped", "PollingTime\nPollingTime=42\n", {{"PollingTime", "42"}}},
-        ReadCase{"byte-order mark stays in the first key", "\xEF\xBB\xBFPollingTime=1\nindex=i\n",
+        ReadCase{"byte-order mark stays in the first key",
+                 "\xEF\xBB\xBFPollingTime=1\nindex=i\n",
                  {{"PollingTime", ""}, {"\xEF\xBB\xBFPollingTime", "1"}, {"index", "i"}}},
         ReadCase{"empty file", "", {{"PollingTime", ""}, {"index", ""}}},
         ReadCase{"last line without a line feed", "index=x\nPollingTime=33", {{"index", "x"}, {"PollingTime", "33"}}},
@@ -61,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"very long line", "index=" + std::string(100000, 'v') + "\n", {{"index", std::string(100000, 'v')}}}),
     [](const testing::TestParamInfo<ReadCase>& info) {
       std::string name = info.param.what;
-      for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
 
@@ -83,8 +87,8 @@ TEST(ConfigPath, ReplacesTheExtensionOfTheLibrary) {
 }
 
 TEST(Trim, RemovesOnlySpacesAndTabsAtBothEnds) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {" \t \t", ""}, {"  a b  ", "a b"}, {"\ta\t", "a"}, {"\ra\r", "\ra\r"}, {" \f x \v", "\f x \v"}};
+  const std::pair<std::string, std::string> cases[] = {{"", ""},       {" \t \t", ""},     {"  a b  ", "a b"},
+                                                       {"\ta\t", "a"}, {"\ra\r", "\ra\r"}, {" \f x \v", "\f x \v"}};
   for (auto [input, expected] : cases) {
     Trim(input);
     EXPECT_EQ(input, expected);

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"no_such_month", "Sun, 09 Foo 2009 19:04:00 +0900", "Sun, 09 Foo 2009 19:04:00 +0900"},
                       Case{"no_time", "09 Aug 2009", "09 Aug 2009"},
                       Case{"hour_out_of_range", "09 Aug 2009 25:04", "09 Aug 2009 25:04"},
-                      Case{"words", "yesterday", "yesterday"},
-                      Case{"empty", "", ""}),
+                      Case{"words", "yesterday", "yesterday"}, Case{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -125,11 +125,14 @@ TEST_F(HitPageStandin, DateOrderReadsMailAndW3cDates) {
 TEST_F(HitPageStandin, SnippetMarksTheWordsInTheText) {
   const auto snippet = corvidex_search::MakeHitSnippet(api, db, ids[1], {"見積", "送料"});
   ASSERT_TRUE(snippet);
-  EXPECT_EQ(ParseSnippet(*snippet),
-            (std::vector<SnippetPiece>{{"修正した", false, false}, {"見積", true, false},
-                                       {"を送ります。前回の", false, false}, {"見積", true, false},
-                                       {"との違いは", false, false}, {"送料", true, false}, {"です。", false, false},
-                                       {"見積", true, false}}));
+  EXPECT_EQ(ParseSnippet(*snippet), (std::vector<SnippetPiece>{{"修正した", false, false},
+                                                               {"見積", true, false},
+                                                               {"を送ります。前回の", false, false},
+                                                               {"見積", true, false},
+                                                               {"との違いは", false, false},
+                                                               {"送料", true, false},
+                                                               {"です。", false, false},
+                                                               {"見積", true, false}}));
   // Letter case is ignored; the text keeps its own.
   const auto english = corvidex_search::MakeHitSnippet(api, db, ids[3], {"the"});
   ASSERT_TRUE(english);
@@ -150,8 +153,10 @@ TEST_F(HitPageStandin, LongTextGivesPassagesAroundTheWords) {
   ASSERT_TRUE(snippet);
   const std::vector<SnippetPiece> pieces = ParseSnippet(*snippet);
   // The head (8 characters), then 5 characters before and after the word, as a passage of its own.
-  EXPECT_EQ(pieces, (std::vector<SnippetPiece>{{"冒頭の文章です。", false, false}, {"す。ここに", false, true},
-                                               {"請求", true, false}, {"の話があり", false, false}}));
+  EXPECT_EQ(pieces, (std::vector<SnippetPiece>{{"冒頭の文章です。", false, false},
+                                               {"す。ここに", false, true},
+                                               {"請求", true, false},
+                                               {"の話があり", false, false}}));
 }
 
 TEST_F(HitPageStandin, SnippetOfARemovedDocumentIsNothing) {

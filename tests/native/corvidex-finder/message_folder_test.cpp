@@ -29,16 +29,15 @@ TEST_P(MessageFolder, IsReadFromTheUri) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageFolder,
-    ::testing::Values(
-        Case{"nested_japanese_folder", "cvdx:Z:\\store\\Account\\taro\\受信箱\\案件:0002.eml", "taro/受信箱/案件",
-             "Z:\\store\\Account\\taro\\受信箱\\案件\\0002.eml"},
-        Case{"slashes_count_as_backslashes", "cvdx:C:/mail/Account/hanako/Archive (2009):12.eml",
-             "hanako/Archive (2009)", "C:\\mail\\Account\\hanako\\Archive (2009)\\12.eml"},
-        Case{"account_itself", "cvdx:C:\\m\\Account\\taro:1.eml", "taro", "C:\\m\\Account\\taro\\1.eml"},
-        Case{"no_account_marker", "cvdx:C:\\m\\taro:1.eml", std::nullopt, "C:\\m\\taro\\1.eml"},
-        Case{"not_a_document_uri", "http://example.com/Account\\x:1", std::nullopt, std::nullopt},
-        Case{"drive_colon_only", "cvdx:C:\\m\\Account\\taro", std::nullopt, std::nullopt},
-        Case{"nothing_after_the_colon", "cvdx:C:\\m\\Account\\taro:", "taro", std::nullopt}),
+    ::testing::Values(Case{"nested_japanese_folder", "cvdx:Z:\\store\\Account\\taro\\受信箱\\案件:0002.eml",
+                           "taro/受信箱/案件", "Z:\\store\\Account\\taro\\受信箱\\案件\\0002.eml"},
+                      Case{"slashes_count_as_backslashes", "cvdx:C:/mail/Account/hanako/Archive (2009):12.eml",
+                           "hanako/Archive (2009)", "C:\\mail\\Account\\hanako\\Archive (2009)\\12.eml"},
+                      Case{"account_itself", "cvdx:C:\\m\\Account\\taro:1.eml", "taro", "C:\\m\\Account\\taro\\1.eml"},
+                      Case{"no_account_marker", "cvdx:C:\\m\\taro:1.eml", std::nullopt, "C:\\m\\taro\\1.eml"},
+                      Case{"not_a_document_uri", "http://example.com/Account\\x:1", std::nullopt, std::nullopt},
+                      Case{"drive_colon_only", "cvdx:C:\\m\\Account\\taro", std::nullopt, std::nullopt},
+                      Case{"nothing_after_the_colon", "cvdx:C:\\m\\Account\\taro:", "taro", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,13 +31,13 @@ TEST_P(ResultPaging, PagesOfTen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResultPaging,
-                         ::testing::Values(Case{0, 0, 0, 0, false, false, 0, 0},      // nothing found
-                                           Case{0, 7, 1, 7, false, false, 0, 0},      // one short page
-                                           Case{0, 10, 1, 10, false, false, 0, 0},    // exactly one page
-                                           Case{0, 25, 1, 10, false, true, 10, 0},    // first of three
-                                           Case{10, 25, 11, 20, true, true, 20, 0},   // middle
+                         ::testing::Values(Case{0, 0, 0, 0, false, false, 0, 0},       // nothing found
+                                           Case{0, 7, 1, 7, false, false, 0, 0},       // one short page
+                                           Case{0, 10, 1, 10, false, false, 0, 0},     // exactly one page
+                                           Case{0, 25, 1, 10, false, true, 10, 0},     // first of three
+                                           Case{10, 25, 11, 20, true, true, 20, 0},    // middle
                                            Case{20, 25, 21, 25, true, false, 20, 10},  // last, short
-                                           Case{5, 25, 6, 15, true, true, 15, 0}));   // off the grid
+                                           Case{5, 25, 6, 15, true, true, 15, 0}));    // off the grid
 
 TEST(ResultPagingDigits, GroupsThousands) {
   EXPECT_EQ(GroupDigits(0), "0");

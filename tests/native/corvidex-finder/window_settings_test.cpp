@@ -52,16 +52,17 @@ TEST_P(WindowSettingsText, IsReadOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowSettingsText,
     ::testing::Values(
-        Case{"unix_line_ends_and_unknown_lines", "left=1\ntop=2\nwidth=800\nheight=600\nfuture=x\ncolumns=5,6\n",
-             true, {5, 6}},
+        Case{"unix_line_ends_and_unknown_lines",
+             "left=1\ntop=2\nwidth=800\nheight=600\nfuture=x\ncolumns=5,6\n",
+             true,
+             {5, 6}},
         Case{"no_columns", "left=1\ntop=2\nwidth=800\nheight=600\n", true, {}},
         Case{"a_bad_column_drops_them_all", "left=1\ntop=2\nwidth=800\nheight=600\ncolumns=5,,6\n", true, {}},
         Case{"huge_column", "left=1\ntop=2\nwidth=800\nheight=600\ncolumns=5,99999\n", true, {}},
         Case{"too_small", "left=1\ntop=2\nwidth=20\nheight=600\n", false, {}},
         Case{"missing_height", "left=1\ntop=2\nwidth=800\n", false, {}},
         Case{"not_a_number", "left=1\ntop=two\nwidth=800\nheight=600\n", false, {}},
-        Case{"far_off", "left=99999999\ntop=2\nwidth=800\nheight=600\n", false, {}},
-        Case{"empty_file", "", false, {}}),
+        Case{"far_off", "left=99999999\ntop=2\nwidth=800\nheight=600\n", false, {}}, Case{"empty_file", "", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

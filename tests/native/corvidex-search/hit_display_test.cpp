@@ -10,8 +10,8 @@ using corvidex_search::SearchHit;
 
 TEST(HitDisplay, DecodesSenderAndSubjectOnly) {
   // A hit of an index written without decoding; the folder name spells an encoded word on purpose.
-  const SearchHit stored{9, "cvdx:Account\\=?UTF-8?B?6KuL?=\\0001.eml", "=?UTF-8?B?6KuL?=",
-                         "=?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <taro@example.jp>",
+  const SearchHit stored{9, "cvdx:Account\\=?UTF-8?B?6KuL?=\\0001.eml",
+                         "=?UTF-8?B?6KuL?=", "=?ISO-2022-JP?B?GyRCOzNFREJATzobKEI=?= <taro@example.jp>",
                          "Re: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?="};
   const SearchHit shown = ForDisplay(stored);
   EXPECT_EQ(shown.id, 9);

@@ -22,7 +22,7 @@ using corvidex_search::SearchQuery;
 
 // What the fake library holds and saw. Reset by every test.
 struct FakeLibrary {
-  std::vector<int> resultIds;                                  // the search's answer, before max
+  std::vector<int> resultIds;                                   // the search's answer, before max
   std::map<int, std::map<std::string, std::string>> documents;  // live documents; other ids read as gone
   bool searchFails = false;
   std::vector<std::string> calls;
@@ -128,8 +128,8 @@ TEST_F(IndexSearch, HandsTheConditionOverAndReadsTheHitsInTheLibrarysOrder) {
   fake.documents[2] = {{"@uri", "cvdx:two"}};  // no date, sender or subject
   const auto hits = SearchIndex(api, kDatabase, SearchQuery{"見積 会議", {"@author ISTRINC a", "@title STRINC t"}, 10});
   ASSERT_TRUE(hits);
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase 見積 会議", "attr @author ISTRINC a", "attr @title STRINC t",
-                                                  "max 10"}));
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"phrase 見積 会議", "attr @author ISTRINC a", "attr @title STRINC t", "max 10"}));
   ASSERT_EQ(hits->size(), 2u);
   EXPECT_EQ((*hits)[0].id, 5);
   EXPECT_EQ((*hits)[0].uri, "cvdx:five");
@@ -181,8 +181,8 @@ TEST_F(IndexSearch, LibraryErrorGivesNothing) {
 TEST_F(IndexSearch, APageSkipsInTheLibraryCountsTheRestAndPassesOverGoneIds) {
   fake.resultIds = {1, 2, 3, 4, 5, 6, 7, 8};  // 4 is gone
   for (int id : {1, 2, 3, 5, 6, 7, 8}) AddDocument(id, "cvdx:" + std::to_string(id));
-  const auto page = corvidex_search::SearchHitPage(api, kDatabase, SearchQuery{"w", {"@title STRINC t"}, 1},
-                                                   "@cdate NUMD", 2, 3);
+  const auto page =
+      corvidex_search::SearchHitPage(api, kDatabase, SearchQuery{"w", {"@title STRINC t"}, 1}, "@cdate NUMD", 2, 3);
   ASSERT_TRUE(page);
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase w", "attr @title STRINC t", "order @cdate NUMD", "skip 2"}));
   EXPECT_EQ(page->total, 8);

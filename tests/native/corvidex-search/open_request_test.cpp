@@ -14,8 +14,7 @@ using corvidex_search::MakeOpenRequest;
 // A stand-in for the system's conversion: ASCII stays, the few Japanese words of the tests become their code page
 // 932 bytes, and anything else has no form.
 std::optional<std::string> FakeToCp932(std::string_view utf8) {
-  static const std::map<std::string, std::string> kWords = {{"受信箱", "\x8E\xF3\x90\x4D\x94\xA0"},
-                                                            {"表", "\x95\x5C"}};
+  static const std::map<std::string, std::string> kWords = {{"受信箱", "\x8E\xF3\x90\x4D\x94\xA0"}, {"表", "\x95\x5C"}};
   std::string out;
   while (!utf8.empty()) {
     if (static_cast<unsigned char>(utf8[0]) < 0x80) {

@@ -15,8 +15,7 @@ const std::string kPath = "C:\\Edmax\\\x8C\x9F\x8D\xF5\\cascket";  // C:\Edmax\æ
 TEST(JobMessages, BusyIndexNamesThePathAndAsksToCloseTheOtherProgram) {
   const std::string text = FormatIndexBusyMessage(kPath);
   EXPECT_EQ(text.rfind(kIndexWord, 0), 0u);
-  EXPECT_NE(text.find("The index is in use by another program. Close that program and try again."),
-            std::string::npos);
+  EXPECT_NE(text.find("The index is in use by another program. Close that program and try again."), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - kPath.size()), kPath);
 }
 
@@ -56,7 +55,9 @@ TEST(JobMessages, SummaryNotesOnlyWhatHappened) {
     unsigned refused;
     bool repaired;
     const char* notes;
-  } cases[] = {{0, false, ""}, {3, false, "\nskipped: 3"}, {0, true, "\nrepaired: yes"},
+  } cases[] = {{0, false, ""},
+               {3, false, "\nskipped: 3"},
+               {0, true, "\nrepaired: yes"},
                {1, true, "\nskipped: 1\nrepaired: yes"}};
   for (const auto& c : cases) {
     JobOutcome outcome;

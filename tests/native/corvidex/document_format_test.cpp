@@ -20,7 +20,7 @@ TEST(DecodeSetting, ChoosesTheFormatAndNamesAValueItDoesNotTake) {
       {"mim", DocumentFormat::kRaw, true},
       {"yes", DocumentFormat::kRaw, true},
       {"1", DocumentFormat::kRaw, true},
-      {"mime # comment", DocumentFormat::kRaw, true},  // no comments after a value
+      {"mime # comment", DocumentFormat::kRaw, true},            // no comments after a value
       {"\x83\x7D\x83\x43\x83\x80", DocumentFormat::kRaw, true},  // マイム in code page 932
   };
   for (const Case& c : cases) {

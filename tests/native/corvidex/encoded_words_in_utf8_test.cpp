@@ -13,7 +13,7 @@ TEST(EncodedWordsInUtf8, DecodesEncodedWordsAndKeepsTheUtf8AroundThem) {
     std::string stored;
     std::string shown;
   };
-  const std::string yamada = "\xE5\xB1\xB1\xE7\x94\xB0";  // 山田
+  const std::string yamada = "\xE5\xB1\xB1\xE7\x94\xB0";               // 山田
   const std::string invoice = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8";  // 請求書
   const Case cases[] = {
       {"an ISO-2022-JP subject", "=?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=",

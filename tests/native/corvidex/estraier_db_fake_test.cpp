@@ -23,9 +23,9 @@ struct FakeLibrary {
   std::vector<int> failingOpenModes;  // est_db_open gives null for these modes
   int openErrorCode = 5;              // with this error code
   int putResult = 1;
-  int dbError = 0;                    // what est_db_error gives
+  int dbError = 0;  // what est_db_error gives
   int dbFatal = 0;
-  int repairErrorCode = 0;            // est_db_repair fails with it when not 0
+  int repairErrorCode = 0;  // est_db_repair fails with it when not 0
   bool closeThrows = false;
   bool docNewFails = false;
   bool addAttrThrows = false;
@@ -35,7 +35,7 @@ struct FakeLibrary {
 };
 FakeLibrary fake;
 
-char searchModule;   // addresses that stand for the two modules
+char searchModule;  // addresses that stand for the two modules
 char runtimeModule;
 char databaseObject;
 char documentObject;
@@ -102,9 +102,7 @@ int* FakeSearch(ESTDB*, ESTCOND*, int* count, CBMAP*) {
   *count = 2;
   return searchResult;
 }
-void FakeFree(void* memory) {
-  fake.calls.push_back(memory == searchResult ? "free search result" : "free other");
-}
+void FakeFree(void* memory) { fake.calls.push_back(memory == searchResult ? "free search result" : "free other"); }
 void Unused() {}
 
 const std::map<std::string, void*>& Fakes() {
@@ -147,9 +145,7 @@ const CModuleLoader kFakeLoader{
 
 class RecordingObserver : public IInformerObserver {
  public:
-  void OnInform(const char* message, int stage) override {
-    seen.push_back(std::to_string(stage) + " " + message);
-  }
+  void OnInform(const char* message, int stage) override { seen.push_back(std::to_string(stage) + " " + message); }
   std::vector<std::string> seen;
 };
 
@@ -163,7 +159,10 @@ using Calls = std::vector<std::string>;
 const std::string kBoundCache = "est_db_set_cache_size 16777216 -1 -1 -1";
 
 TEST_F(EstraierDbFake, BindsAllNamesInOrderThenFree) {
-  { CEstraierDb db(kFakeLoader); EXPECT_TRUE(db.IsLoaded()); }
+  {
+    CEstraierDb db(kFakeLoader);
+    EXPECT_TRUE(db.IsLoaded());
+  }
   ASSERT_EQ(fake.lookups.size(), 154u);
   EXPECT_EQ(fake.lookups.front(), "est_doc_new");
   EXPECT_EQ(fake.lookups[152], "est_vector_cosine");
@@ -178,7 +177,8 @@ TEST_F(EstraierDbFake, IncompleteBindingLeavesTheFlagFalse) {
     Calls freed;
   };
   const Case cases[] = {
-      {"last entry point missing", [] { fake.missingNames = {"est_vector_cosine"}; },
+      {"last entry point missing",
+       [] { fake.missingNames = {"est_vector_cosine"}; },
        {"free search library", "free runtime library"}},
       {"free missing", [] { fake.missingNames = {"free"}; }, {"free search library", "free runtime library"}},
       {"no full-text library", [] { fake.searchLibraryLoads = false; }, {"free runtime library"}},
@@ -285,7 +285,7 @@ TEST_F(EstraierDbFake, RefusedPutIsARefusalOrAFailure) {
   };
   using Put = CEstraierDb::PutResult;
   const Case cases[] = {
-      {1, 0, Put::kRefused}, {0, 0, Put::kRefused}, {6, 0, Put::kRefused}, {1, 1, Put::kFailed},
+      {1, 0, Put::kRefused}, {0, 0, Put::kRefused}, {6, 0, Put::kRefused},   {1, 1, Put::kFailed},
       {5, 0, Put::kFailed},  {4, 0, Put::kFailed},  {9999, 0, Put::kFailed}, {3, 0, Put::kFailed},
   };
   CEstraierDb db(kFakeLoader);
@@ -309,9 +309,9 @@ TEST_F(EstraierDbFake, InformerMatchesFlushingAndClosingPrefixesIgnoringCase) {
   ASSERT_TRUE(db.Open("index"));
   db.SetInformer(&observer);
   ASSERT_NE(fake.informer, nullptr);
-  for (const char* message : {"status: name=index dnum=0", "Flushing index words: dnum=1", "flush", "flushin",
-                              "closing: name=index", "CLOSING", "closin", "", "cleaning dispensable keys",
-                              " flushing"}) {
+  for (const char* message :
+       {"status: name=index dnum=0", "Flushing index words: dnum=1", "flush", "flushin", "closing: name=index",
+        "CLOSING", "closin", "", "cleaning dispensable keys", " flushing"}) {
     fake.informer(message, fake.informerOpaque);
   }
   EXPECT_EQ(observer.seen, (Calls{"0 Flushing index words: dnum=1", "1 closing: name=index", "1 CLOSING"}));
@@ -329,10 +329,10 @@ TEST_F(EstraierDbFake, PutMessageCallOrderAndRefusals) {
   fake.calls.clear();
   EXPECT_EQ(db.PutMessage("Inbox\\1", "Subject: s\r\nDate: d\r\nX-Other: o\r\n\r\nbody"),
             CEstraierDb::PutResult::kStored);
-  EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_add_attr @type",
-                               "est_doc_add_attr @size", "est_doc_add_attr @cdate", "est_doc_add_attr @mdate",
-                               "est_doc_add_attr @title", "est_doc_add_hidden_text", "est_doc_add_text",
-                               "est_db_put_doc 1", "est_doc_delete"}));
+  EXPECT_EQ(fake.calls,
+            (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_add_attr @type", "est_doc_add_attr @size",
+                   "est_doc_add_attr @cdate", "est_doc_add_attr @mdate", "est_doc_add_attr @title",
+                   "est_doc_add_hidden_text", "est_doc_add_text", "est_db_put_doc 1", "est_doc_delete"}));
 
   // No document from the library: nothing else is called and the result is false.
   fake.calls.clear();
@@ -358,10 +358,9 @@ TEST_F(EstraierDbFake, PutDecodedMessageCallOrderAndRefusals) {
       "--b\r\nContent-Type: application/pdf; name=a.pdf\r\n\r\n%PDF\r\n--b--\r\n";
   EXPECT_EQ(db.PutDecodedMessage("Inbox\\1", kMultipart), CEstraierDb::PutResult::kStored);
   EXPECT_EQ(fake.calls, (Calls{"est_doc_new", "est_doc_add_attr @uri", "est_doc_add_attr @type",
-                               "est_doc_add_attr @size", "est_doc_add_attr @content-type",
-                               "est_doc_add_attr @cdate", "est_doc_add_attr @mdate", "est_doc_add_attr @title",
-                               "est_doc_add_hidden_text", "est_doc_add_text", "est_doc_add_hidden_text",
-                               "est_db_put_doc 1", "est_doc_delete"}));
+                               "est_doc_add_attr @size", "est_doc_add_attr @content-type", "est_doc_add_attr @cdate",
+                               "est_doc_add_attr @mdate", "est_doc_add_attr @title", "est_doc_add_hidden_text",
+                               "est_doc_add_text", "est_doc_add_hidden_text", "est_db_put_doc 1", "est_doc_delete"}));
 
   // Without a body no document is asked for.
   fake.calls.clear();

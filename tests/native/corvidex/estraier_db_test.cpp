@@ -129,7 +129,8 @@ const char kJapaneseMessage[] =
     "\r\n"
     "\xE8\x8A\xB1\xE5\xAD\x90\xE3\x81\x95\xE3\x82\x93\r\n"  // 花子さん
     "\r\n"
-    "\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r\n";  // 昨日の議事録です。
+    "\xE6\x98\xA8\xE6\x97\xA5\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82\r"
+    "\n";  // 昨日の議事録です。
 
 TEST_F(EstraierDb, StoresAJapaneseMessageAsOneDocument) {
   const std::string path = "\xE5\x8F\x97\xE4\xBF\xA1\xE7\xAE\xB1\\00012.eml";  // 受信箱\00012.eml
@@ -182,16 +183,24 @@ TEST_F(EstraierDb, MapsHeaderFieldsOfMessages) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"an encoded-word subject stays encoded", "Subject: =?ISO-2022-JP?B?GyRCMnFEajxpGyhC?=\r\n\r\nx",
-       {{"@title", "=?ISO-2022-JP?B?GyRCMnFEajxpGyhC?="}}, "=?ISO-2022-JP?B?GyRCMnFEajxpGyhC?=", {"x"}},
+      {"an encoded-word subject stays encoded",
+       "Subject: =?ISO-2022-JP?B?GyRCMnFEajxpGyhC?=\r\n\r\nx",
+       {{"@title", "=?ISO-2022-JP?B?GyRCMnFEajxpGyhC?="}},
+       "=?ISO-2022-JP?B?GyRCMnFEajxpGyhC?=",
+       {"x"}},
       {"SUBJECT and Subject: the last in byte order gives the title, both give hidden text",
-       "Subject: lower\r\nSUBJECT: upper\r\n\r\nx", {{"@title", "lower"}}, "upper lower", {"x"}},
+       "Subject: lower\r\nSUBJECT: upper\r\n\r\nx",
+       {{"@title", "lower"}},
+       "upper lower",
+       {"x"}},
       {"a blank before the colon matches nothing", "Subject : no\r\nDate : no\r\n\r\nx", {}, "", {"x"}},
       {"a message that begins with an empty line", "\r\nSubject: in the body\r\n", {}, "", {"Subject: in the body"}},
-      {"a message that ends with its empty line has an empty text", "Subject: s\r\n\r\n", {{"@title", "s"}}, "s",
-       {}},
-      {"unknown and trace fields give nothing", "Received: a\r\nReply-To: b\r\nMIME-Version: 1.0\r\n\r\nx", {},
-       "", {"x"}},
+      {"a message that ends with its empty line has an empty text", "Subject: s\r\n\r\n", {{"@title", "s"}}, "s", {}},
+      {"unknown and trace fields give nothing",
+       "Received: a\r\nReply-To: b\r\nMIME-Version: 1.0\r\n\r\nx",
+       {},
+       "",
+       {"x"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -302,8 +311,8 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
     std::vector<std::string> texts;
   };
   const std::string title = "\xE4\xBC\x9A\xE8\xAD\xB0\xE3\x81\xAE\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2";  // 会議の議事録
-  const std::string invoice = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8";  // 請求書
-  const std::string estimate = "\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A";  // 見積もり
+  const std::string invoice = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8";                                    // 請求書
+  const std::string estimate = "\xE8\xA6\x8B\xE7\xA9\x8D\xE3\x82\x82\xE3\x82\x8A";                       // 見積もり
   const Case cases[] = {
       {"ISO-2022-JP: encoded words in the header, JIS in the body",
        "Date: Sun, 09 Aug 2009 10:00:00 +0900\r\n"
@@ -330,7 +339,7 @@ TEST_F(EstraierDb, StoresDecodedDocuments) {
        invoice,
        {"\xE8\x8A\xB1\xE5\xAD\x90\xE3\x81\x95\xE3\x82\x93\xE3\x81\xB8 "  // 花子さんへ 請求書を送ります。
         "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8\xE3\x82\x92\xE9\x80\x81\xE3\x82\x8A"
-         "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
+        "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82"}},
       {"UTF-8 in quoted-printable",
        "Subject: =?UTF-8?Q?=E8=A6=8B=E7=A9=8D=E3=82=82=E3=82=8A?=\r\n"
        "Content-Type: text/plain; charset=UTF-8\r\n"

@@ -25,9 +25,10 @@ struct MessageCase {
 std::string DeeplyNested(int levels) {
   std::string raw = "Content-Type: multipart/mixed; boundary=n0\r\n\r\n";
   for (int level = 0; level < levels; ++level) {
-    raw += "--n" + std::to_string(level) + "\r\nContent-Type: text/plain\r\n\r\nlevel " + std::to_string(level) + "\r\n";
-    raw += "--n" + std::to_string(level) + "\r\nContent-Type: multipart/mixed; boundary=n" +
-           std::to_string(level + 1) + "\r\n\r\n";
+    raw +=
+        "--n" + std::to_string(level) + "\r\nContent-Type: text/plain\r\n\r\nlevel " + std::to_string(level) + "\r\n";
+    raw += "--n" + std::to_string(level) + "\r\nContent-Type: multipart/mixed; boundary=n" + std::to_string(level + 1) +
+           "\r\n\r\n";
   }
   return raw + "--n" + std::to_string(levels) + "\r\n\r\ntoo deep\r\n";
 }
@@ -38,6 +39,8 @@ std::string Levels(int count) {
   return text;
 }
 
+// The messages are written as their lines, byte escapes and all.
+// clang-format off
 std::vector<MessageCase> MessageCases() {
   return {
       {"no MIME headers, code page 932 text",
@@ -336,6 +339,7 @@ std::vector<MessageCase> MessageCases() {
        {{"Subject", "日"}}, ""},
   };
 }
+// clang-format on
 
 TEST(MimeMessageTest, EachMessageGivesItsDocument) {
   for (const MessageCase& c : MessageCases()) {
@@ -385,8 +389,7 @@ TEST(MimeCharsetTest, KnownCharactersConvert) {
       {"ISO-2022-JP-2 JIS X 0212 and Latin-1 single shift", Charset::kIso2022Jp, "\x1B$(D\x30\x21\x1B(B\x1B.A\x1BNi",
        "\uFFFDé"},
       {"ISO-2022-JP-3 plane 1 read as JIS X 0208", Charset::kIso2022Jp, "\x1B$(QF|\x1B(B", "日"},
-      {"UTF-8 overlong form and surrogate", Charset::kUtf8, "\xC0\xAF\xED\xA0\x80z",
-       "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz"},
+      {"UTF-8 overlong form and surrogate", Charset::kUtf8, "\xC0\xAF\xED\xA0\x80z", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz"},
   };
   for (const CharsetCase& c : cases) {
     SCOPED_TRACE(c.what);

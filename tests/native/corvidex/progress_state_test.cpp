@@ -38,8 +38,8 @@ TEST(ProgressState, APushShowsTheLatestStateOnceAndOnlyWhatChanged) {
     state.SetStatusText(("C:\\store\\inbox:" + std::to_string(i) + ".eml").c_str());
   }
   state.PushTo(controls);
-  EXPECT_EQ(controls.Take(), (Calls{"caption C:\\store\\inbox", "status C:\\store\\inbox:37.eml", "range 260",
-                                    "pos 37"}));
+  EXPECT_EQ(controls.Take(),
+            (Calls{"caption C:\\store\\inbox", "status C:\\store\\inbox:37.eml", "range 260", "pos 37"}));
   state.PushTo(controls);
   EXPECT_EQ(controls.Take(), Calls{});
 
@@ -96,12 +96,9 @@ TEST(ProgressState, PositionFollowsTheControlsRules) {
     int position;
   };
   const Case cases[] = {
-      {"steps to the end", 260, 0, 1, 260, 260},
-      {"starts over past the end", 10, 0, 1, 13, 3},
-      {"a big step starts over", 10, 0, 25, 1, 5},
-      {"the range keeps 16 bits", 65536 + 5, 0, 1, 7, 2},
-      {"an empty range stays at 0", 0, 0, 1, 3, 0},
-      {"a start past the end is clamped", 50, 80, 1, 0, 50},
+      {"steps to the end", 260, 0, 1, 260, 260},        {"starts over past the end", 10, 0, 1, 13, 3},
+      {"a big step starts over", 10, 0, 25, 1, 5},      {"the range keeps 16 bits", 65536 + 5, 0, 1, 7, 2},
+      {"an empty range stays at 0", 0, 0, 1, 3, 0},     {"a start past the end is clamped", 50, 80, 1, 0, 50},
       {"a negative start is clamped", 50, -3, 1, 0, 0},
   };
   for (const Case& c : cases) {

@@ -304,11 +304,15 @@ TEST(EstraierStandinSearch, CaseFoldingCoversLatinGreekCyrillicAndFullWidth) {
   ScratchFolder scratch("folding");
   DbPtr db = Open(scratch.path() + "/index");
   ASSERT_TRUE(db);
-  for (const char* uri : {"cvdx:ÉCOLE", "cvdx:ΑΒΓ", "cvdx:ДОМ", "cvdx:ŁÓDŹ", "cvdx:ＡＢＣ"}) ASSERT_TRUE(Put(db.get(), uri, uri));
+  for (const char* uri : {"cvdx:ÉCOLE", "cvdx:ΑΒΓ", "cvdx:ДОМ", "cvdx:ŁÓDŹ", "cvdx:ＡＢＣ"})
+    ASSERT_TRUE(Put(db.get(), uri, uri));
   const struct {
     const char* prefix;
     const char* expected;
-  } cases[] = {{"école", "cvdx:ÉCOLE"}, {"αβγ", "cvdx:ΑΒΓ"}, {"дом", "cvdx:ДОМ"}, {"łódź", "cvdx:ŁÓDŹ"},
+  } cases[] = {{"école", "cvdx:ÉCOLE"},
+               {"αβγ", "cvdx:ΑΒΓ"},
+               {"дом", "cvdx:ДОМ"},
+               {"łódź", "cvdx:ŁÓDŹ"},
                {"ａｂｃ", "cvdx:ＡＢＣ"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Search(db.get(), {std::string("@uri ISTRBW cvdx:") + c.prefix}), (std::set<std::string>{c.expected}))
@@ -390,11 +394,12 @@ TEST(EstraierStandinTools, EstDumpListsEveryDocument) {
   while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(output,
-            "# database: " + path + "\n# documents: 2\n# words: 7\n"
-            "\n[document 1]\n@digest=3c5eac2dcc6694bd5942af3bb30b4d00\n@id=1\n@title=件名\n@uri=cvdx:受信箱:1\n"
-            "text: 本文です\n"
-            "\n[document 2]\n@digest=55a8b05b9ae0d266d393c668db79d1e5\n@id=2\n@uri=cvdx:受信箱:2\nhidden: 隠し\n"
-            "text: line one\ntext: line two\n");
+            "# database: " + path +
+                "\n# documents: 2\n# words: 7\n"
+                "\n[document 1]\n@digest=3c5eac2dcc6694bd5942af3bb30b4d00\n@id=1\n@title=件名\n@uri=cvdx:受信箱:1\n"
+                "text: 本文です\n"
+                "\n[document 2]\n@digest=55a8b05b9ae0d266d393c668db79d1e5\n@id=2\n@uri=cvdx:受信箱:2\nhidden: 隠し\n"
+                "text: line one\ntext: line two\n");
 }
 
 TEST(EstraierStandinTools, VariantLacksOnlyVectorCosine) {

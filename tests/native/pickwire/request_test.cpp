@@ -11,10 +11,10 @@ using pickwire::ParseRequest;
 using pickwire::RequestRefusal;
 
 // Code page 932 texts, written as bytes. Several have a trail byte that is '\' (0x5C) or 'A' (0x41).
-#define HYO "\x95\x5C"                  // 表
-#define SO "\x83\x5C"                   // ソ
-#define NOU "\x94\x5C"                  // 能
-#define A_KATAKANA "\x83\x41"           // ア
+#define HYO "\x95\x5C"                         // 表
+#define SO "\x83\x5C"                          // ソ
+#define NOU "\x94\x5C"                         // 能
+#define A_KATAKANA "\x83\x41"                  // ア
 #define JUSHINBAKO "\x8E\xF3\x90\x4D\x94\xA0"  // 受信箱
 
 struct Case {
@@ -37,10 +37,10 @@ const Case kCases[] = {
     {"empty_prefix", ":Z:\\mail\\Account\\taro\\inbox:1", RequestRefusal::kNone, "taro\\inbox",
      "Z:\\mail\\Account\\taro\\inbox:1"},
     // Without a prefix the drive letter's colon ends the prefix: the message path loses its drive.
-    {"drive_letter_without_prefix", "Z:\\mail\\Account\\taro\\inbox:0001.eml", RequestRefusal::kNone,
-     "taro\\inbox", "\\mail\\Account\\taro\\inbox:0001.eml"},
-    {"trailing_line_end_kept", "cvdx:Z:\\mail\\Account\\taro\\inbox:0001.eml\r\n", RequestRefusal::kNone,
-     "taro\\inbox", "Z:\\mail\\Account\\taro\\inbox:0001.eml\r\n"},
+    {"drive_letter_without_prefix", "Z:\\mail\\Account\\taro\\inbox:0001.eml", RequestRefusal::kNone, "taro\\inbox",
+     "\\mail\\Account\\taro\\inbox:0001.eml"},
+    {"trailing_line_end_kept", "cvdx:Z:\\mail\\Account\\taro\\inbox:0001.eml\r\n", RequestRefusal::kNone, "taro\\inbox",
+     "Z:\\mail\\Account\\taro\\inbox:0001.eml\r\n"},
     {"first_account_counts", "cvdx:Z:\\Account\\x\\Account\\taro\\inbox:1", RequestRefusal::kNone,
      "x\\Account\\taro\\inbox", "Z:\\Account\\x\\Account\\taro\\inbox:1"},
     {"balanced_parentheses", "cvdx:Z:\\m\\Account\\taro\\Archive (2009):1", RequestRefusal::kNone,
@@ -48,9 +48,8 @@ const Case kCases[] = {
     {"nested_parentheses", "cvdx:Z:\\m\\Account\\t\\a((b)c)(d):1", RequestRefusal::kNone, "t\\a((b)c)(d)",
      "Z:\\m\\Account\\t\\a((b)c)(d):1"},
     {"empty_folder_path", "cvdx:Account\\:1", RequestRefusal::kNone, "", "Account\\:1"},
-    {"japanese_folders_with_backslash_trail_bytes",
-     "cvdx:Z:\\m\\Account\\taro\\" HYO "\\" SO "\\" NOU ":1.eml", RequestRefusal::kNone,
-     "taro\\" HYO "\\" SO "\\" NOU, "Z:\\m\\Account\\taro\\" HYO "\\" SO "\\" NOU ":1.eml"},
+    {"japanese_folders_with_backslash_trail_bytes", "cvdx:Z:\\m\\Account\\taro\\" HYO "\\" SO "\\" NOU ":1.eml",
+     RequestRefusal::kNone, "taro\\" HYO "\\" SO "\\" NOU, "Z:\\m\\Account\\taro\\" HYO "\\" SO "\\" NOU ":1.eml"},
     {"japanese_folder_with_slashes", "cvdx:Z:/m/Account/taro/" JUSHINBAKO "/" HYO ":1.eml", RequestRefusal::kNone,
      "taro\\" JUSHINBAKO "\\" HYO, "Z:\\m\\Account\\taro\\" JUSHINBAKO "\\" HYO ":1.eml"},
     // "アccount\" holds the bytes of "Account\" from the trail byte of ア on: that is no "Account\".
@@ -58,8 +57,8 @@ const Case kCases[] = {
      RequestRefusal::kNone, "taro\\inbox", "Z:\\" A_KATAKANA "ccount\\x\\Account\\taro\\inbox:1"},
     {"only_account_inside_double_byte_character", "cvdx:Z:\\" A_KATAKANA "ccount\\taro\\inbox:1",
      RequestRefusal::kNoAccountMarker},
-    {"folder_path_of_242_bytes", "cvdx:Account\\" + Repeat('f', 242) + ":1", RequestRefusal::kNone,
-     Repeat('f', 242), "Account\\" + Repeat('f', 242) + ":1"},
+    {"folder_path_of_242_bytes", "cvdx:Account\\" + Repeat('f', 242) + ":1", RequestRefusal::kNone, Repeat('f', 242),
+     "Account\\" + Repeat('f', 242) + ":1"},
     {"request_of_4095_bytes", "cvdx:Account\\f:" + Repeat('m', 4095 - 15), RequestRefusal::kNone, "f",
      "Account\\f:" + Repeat('m', 4095 - 15)},
 

@@ -49,7 +49,7 @@ int main() {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   g_corvidex.SetIndexPath(self);
-  const HMODULE withTemplate = GetModuleHandleA(nullptr);     // this program carries the plug-in's resources
+  const HMODULE withTemplate = GetModuleHandleA(nullptr);  // this program carries the plug-in's resources
   const HMODULE withoutTemplate = GetModuleHandleA("kernel32.dll");
   SetTimer(nullptr, 0, 50, &AnswerBoxes);
 

@@ -14,7 +14,8 @@ struct Message {
   const char* text;
 };
 const Message kMessages[] = {
-    {"Inbox\\1", "Subject: \xE4\xBC\x9A\xE8\xAD\xB0\r\nTo: a@example.jp\r\n\r\n\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2\r\n"},
+    {"Inbox\\1",
+     "Subject: \xE4\xBC\x9A\xE8\xAD\xB0\r\nTo: a@example.jp\r\n\r\n\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2\r\n"},
     {"inbox2\\1", "Subject: second\r\n\r\nbody two\r\n"},
     {"Outbox\\1", "Subject: third\r\n\r\nbody three\r\n"},
 };

@@ -39,8 +39,8 @@ HWND g_window = nullptr;
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
@@ -136,8 +136,8 @@ bool Rows() {
       item.cchTextMax = kTextChars;
       item.pszText = reinterpret_cast<wchar_t*>(remote.Address(sizeof(LVITEMW)));
       remote.Write(0, &item, sizeof item);
-      const int length = static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                                                       reinterpret_cast<LPARAM>(remote.Address())));
+      const int length = static_cast<int>(
+          SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.Address())));
       std::wstring text(static_cast<std::size_t>(length), L'\0');
       if (length > 0) remote.Read(sizeof(LVITEMW), text.data(), static_cast<std::size_t>(length) * sizeof(wchar_t));
       line += "\t" + Utf8(text);
@@ -322,8 +322,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"selected") {
       ok = NeedWindow();
       if (ok) {
-        const LRESULT index = SendMessageW(Control(kIdHitList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                           LVNI_SELECTED);
+        const LRESULT index =
+            SendMessageW(Control(kIdHitList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
         Print("selected\t" + std::to_string(index));
       }
     } else if (command == L"preview") {

@@ -78,8 +78,8 @@ void Interrupt() {
     }
   }
   if (Environment("INTERRUPT_REFUSE_RESELECT") == "1" && g_folderTree) {
-    g_treeProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-        g_folderTree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingTreeProcedure)));
+    g_treeProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(g_folderTree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RefusingTreeProcedure)));
     g_refuseNextSelection = true;
   }
 }

@@ -275,9 +275,10 @@ int BusyWindow(const std::string& name) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: pickwire-pipe-probe early-client|early-client-gone|destroy-while-reading|failed-wait|"
-               "busy-window NAME\n",
-               stderr);
+    std::fputs(
+        "usage: pickwire-pipe-probe early-client|early-client-gone|destroy-while-reading|failed-wait|"
+        "busy-window NAME\n",
+        stderr);
     return 2;
   }
   const std::string scenario = argv[1];

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     if (verb == "--pipe" && i + 1 < argc) {
       pipeName = argv[++i];
     } else if (verb == "connect") {
-      const DWORD waitMs = argument.empty() ? pickwire::kDefaultSendWaitMs : std::strtoul(argument.c_str(), nullptr, 10);
+      const DWORD waitMs =
+          argument.empty() ? pickwire::kDefaultSendWaitMs : std::strtoul(argument.c_str(), nullptr, 10);
       const auto result = pickwire::OpenPipeForWriting(pipe, waitMs, pipeName);
       if (result.outcome == pickwire::SendOutcome::kSent) {
         Say("connected");

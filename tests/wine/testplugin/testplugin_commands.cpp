@@ -33,10 +33,10 @@ int WalkBelow(HTREEITEM item) {
   HWND tree = Plugin().folderTree;
   int selected = 0;
   SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-  for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                                             reinterpret_cast<LPARAM>(item)));
-       child; child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                                reinterpret_cast<LPARAM>(child)))) {
+  for (auto child =
+           reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+       child; child = reinterpret_cast<HTREEITEM>(
+                  SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
     if (!SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child))) continue;
     char path[kEdmaxPathBufferSize] = {};
     Plugin().api.EDA_GetCurrentCtxpath(path);
@@ -82,8 +82,8 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG: {
       ticks = 0;
-      CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, dialog, nullptr,
-                      Plugin().module, nullptr);
+      CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, dialog, nullptr, Plugin().module,
+                      nullptr);
       HWND progress = GetDlgItem(dialog, kProgressId);
       SendMessageA(progress, PBM_SETRANGE, 0, MAKELPARAM(0, kTicks));
       SendMessageA(progress, PBM_SETSTEP, 1, 0);
@@ -112,7 +112,8 @@ INT_PTR CALLBACK ProgressDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return FALSE;
 }
@@ -124,27 +125,29 @@ void AppendSubmenu(HMENU menu) {
   HMENU submenu = CreatePopupMenu();
   AppendMenuA(submenu, MF_STRING, static_cast<UINT_PTR>(api.EDA_GetTempID(Plugin().module, kCommandEnumerate)),
               "Enumerate");
-  AppendMenuA(submenu, MF_STRING, static_cast<UINT_PTR>(api.EDA_GetTempID(Plugin().module, kCommandSteps)),
-              "Steps");
+  AppendMenuA(submenu, MF_STRING, static_cast<UINT_PTR>(api.EDA_GetTempID(Plugin().module, kCommandSteps)), "Steps");
   AppendMenuA(submenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuA(submenu, MF_STRING, static_cast<UINT_PTR>(api.EDA_GetTempID(Plugin().module, kCommandDialog)),
-              "Dialog");
+  AppendMenuA(submenu, MF_STRING, static_cast<UINT_PTR>(api.EDA_GetTempID(Plugin().module, kCommandDialog)), "Dialog");
   AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), "Testplug(&T)");
 }
 
 int RunCommand(int nID) {
   switch (nID) {
-    case kCommandEnumerate: return Enumerate();
-    case kCommandSteps: return RunSteps();
-    case kCommandWalk: return Walk();
+    case kCommandEnumerate:
+      return Enumerate();
+    case kCommandSteps:
+      return RunSteps();
+    case kCommandWalk:
+      return Walk();
     case kCommandCrash: {
       volatile int* nowhere = nullptr;
       return *nowhere;
     }
     case kCommandDialog:
-      return static_cast<int>(DialogBoxParamA(Plugin().module, MAKEINTRESOURCEA(kDialogTemplate),
-                                              Plugin().mainWindow, ProgressDialog, 0));
-    default: return -1;
+      return static_cast<int>(
+          DialogBoxParamA(Plugin().module, MAKEINTRESOURCEA(kDialogTemplate), Plugin().mainWindow, ProgressDialog, 0));
+    default:
+      return -1;
   }
 }
 

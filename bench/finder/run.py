@@ -6,8 +6,9 @@ Builds an index of N mail-sized documents with the stand-in library (bench/estra
    hits, snippet, close), and
 2. under Wine, the real window (corvidex-finder --index): a query typed into the search box, and the time that the
    window itself shows in its status line for the first page of hits (open, search, page, close).
-The stand-in library finds phrases by reading every document's text, and opens an index by reading every document's
-attributes; the real library answers from its inverted index. The window's own share is the page and the snippet.
+The stand-in library finds phrases from its posting lists, then reads the text of every candidate document to match
+it (a phrase that many documents hold still reads them all), and opens an index by reading every document's
+attributes; the real library answers from its inverted index alone. The window's own share is the page and the snippet.
 
 Usage: MAILINDEX_BUILD=build/win64 bench/finder/run.py [--documents 50000] [--native build/native]
 """

@@ -187,6 +187,14 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       liveBytes_ += size;
       return true;
     }
+    case RecordKind::Postings: {
+      // Not counted among the live bytes, so that compaction comes as it did before the log had posting lists.
+      PostingsSegment segment;
+      if (!DecodePostingsHeader(payload, segment)) return false;
+      segment.payloadOffset = offset + kRecordHeaderSize;
+      postings_.push_back(segment);
+      return true;
+    }
   }
   return false;
 }
@@ -315,6 +323,8 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   for (const auto& text : hiddenTexts) BreakIntoWordHashes(text, hashes);
   for (uint64_t hash : hashes)
     if (!std::binary_search(words_.begin(), words_.end(), hash)) pendingWords_.insert(hash);
+  pendingPostings_.Add(static_cast<uint32_t>(id), std::move(hashes));
+  if (pendingPostings_.Full()) WritePostings();
   // As the library flushes its cache of index words when it is full, so that it stays bounded.
   constexpr size_t kPendingWordLimit = 65536;
   if (pendingWords_.size() >= kPendingWordLimit) FlushWords(0);
@@ -371,7 +381,51 @@ void DocumentStore::FlushWords(int max) {
     AppendRecord(pending_, RecordKind::Words, 0, payload);
     liveBytes_ += kRecordHeaderSize + payload.size();
   }
+  WritePostings();
   removedSinceFlush_ = 0;
+}
+
+void DocumentStore::WritePostings() {
+  if (pendingPostings_.empty()) return;
+  const std::string payload = pendingPostings_.TakePayload();
+  PostingsSegment segment;
+  DecodePostingsHeader(payload, segment);
+  segment.payloadOffset = logSize() + kRecordHeaderSize;
+  AppendRecord(pending_, RecordKind::Postings, 0, payload);
+  postings_.push_back(segment);
+  WritePendingWhenLarge();
+}
+
+std::vector<int> DocumentStore::CandidateIds(const std::vector<uint64_t>& hashes) const {
+  std::vector<int> ids = DocumentIds();
+  if (hashes.empty()) return ids;
+  const ReadBytes read = [this](uint64_t offset, uint32_t size, std::string& out) {
+    return ReadRecordBytes(offset, size, out);
+  };
+  std::vector<uint32_t> named, segmentIds;
+  std::vector<std::pair<uint32_t, uint32_t>> covered;
+  for (const auto& segment : postings_) {
+    // A list that cannot be read prunes nothing: its documents are all read.
+    if (!SegmentIdsWithAll(segment, hashes, read, segmentIds)) continue;
+    named.insert(named.end(), segmentIds.begin(), segmentIds.end());
+    covered.emplace_back(segment.firstId, segment.lastId);
+  }
+  if (!pendingPostings_.empty()) {
+    segmentIds = pendingPostings_.IdsWithAll(hashes);
+    named.insert(named.end(), segmentIds.begin(), segmentIds.end());
+  }
+  std::sort(named.begin(), named.end());
+  std::sort(covered.begin(), covered.end());
+  auto isCovered = [&](uint32_t id) {
+    if (pendingPostings_.Covers(id)) return true;
+    auto after = std::upper_bound(covered.begin(), covered.end(), std::make_pair(id, UINT32_MAX));
+    return after != covered.begin() && std::prev(after)->second >= id;
+  };
+  std::erase_if(ids, [&](int id) {
+    const auto unsignedId = static_cast<uint32_t>(id);
+    return isCovered(unsignedId) && !std::binary_search(named.begin(), named.end(), unsignedId);
+  });
+  return ids;
 }
 
 bool DocumentStore::WritePending() {
@@ -389,6 +443,7 @@ bool DocumentStore::WritePending() {
   }
   writtenLength_ += pending_.size();
   pending_.clear();
+  pending_.shrink_to_fit();  // a postings record may have made it large
   return true;
 }
 
@@ -414,7 +469,9 @@ bool DocumentStore::Compact() {
   const std::string newName = "docs-" + std::to_string(LogNumber(logName_) + 1) + ".log";
   const std::string newPath = JoinPath(directory_, newName);
   std::map<int, uint64_t> newOffsets;
+  std::vector<PostingsSegment> newPostings;
   uint64_t length = 0;
+  uint64_t postingsLength = 0;
   {
     CFile out(newPath, "wb");
     if (!out) return false;
@@ -427,6 +484,28 @@ bool DocumentStore::Compact() {
       if (!ok) break;
       newOffsets[location.id] = length;
       length += record.size();
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> pairs;
+    for (const auto& segment : postings_) {
+      if (!ok) break;
+      // The lists keep the live documents only; the range they cover stays.
+      const uint64_t recordOffset = segment.payloadOffset - kRecordHeaderSize;
+      std::string payload;
+      RecordHeader header;
+      ok = ReadRecordBytes(recordOffset, kRecordHeaderSize, record) && DecodeHeader(record, header) &&
+           ReadRecordBytes(segment.payloadOffset, header.length, payload) && DecodePostings(payload, pairs);
+      if (!ok) break;
+      std::erase_if(pairs, [this](const auto& pair) { return Find(static_cast<int>(pair.second)) == nullptr; });
+      payload = EncodePostings(segment.firstId, segment.lastId, pairs);
+      record.clear();
+      AppendRecord(record, RecordKind::Postings, 0, payload);
+      ok = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size();
+      PostingsSegment moved = segment;
+      moved.payloadOffset = length + kRecordHeaderSize;
+      DecodePostingsHeader(payload, moved);
+      newPostings.push_back(moved);
+      length += record.size();
+      postingsLength += record.size();
     }
     if (ok) {
       record.clear();
@@ -445,7 +524,8 @@ bool DocumentStore::Compact() {
   committedLength_ = writtenLength_ = length;
   std::erase_if(locations_, [](const DocumentLocation& gone) { return gone.size == 0; });
   for (auto& location : locations_) location.offset = newOffsets[location.id];
-  liveBytes_ = length;
+  postings_ = std::move(newPostings);
+  liveBytes_ = length - postingsLength;
   deadBytes_ = 0;
   RemoveFile(oldPath);
   return static_cast<bool>(log_);

@@ -7,8 +7,9 @@
 // Puts and removals go to memory first; they reach the log when a megabyte has gathered (beyond the
 // committed length, so they do not count yet) and at the next commit (flush, sync, close). Documents stay on disk:
 // memory holds, for each live document, where its record lies and a hash of its URI (some dozens of bytes), and
-// attributes and texts are read back from the log when needed. Compaction writes the live records to
-// docs-<n+1>.log and switches the meta file over to it.
+// attributes and texts are read back from the log when needed. The posting lists of put documents (postings.h) are
+// gathered in memory up to 2 MiB and written as records of the log; memory keeps only where those records lie.
+// Compaction writes the live records to docs-<n+1>.log and switches the meta file over to it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 #include "file_lock.h"
 #include "platform_files.h"
+#include "postings.h"
 
 struct ESTDOC;
 
@@ -75,6 +77,11 @@ class DocumentStore {
   // Reads a live document whole; false when there is none or its record cannot be read.
   bool Read(int id, ESTDOC& doc) const;
 
+  // The live documents' ids, ascending, that may hold every index word of hashes: those that the posting lists name
+  // for all of them, and those that no posting list covers (put before the database had any, or lost with a cut
+  // log). All live documents when hashes is empty.
+  std::vector<int> CandidateIds(const std::vector<uint64_t>& hashes) const;
+
   // Moves up to max (all when max <= 0) words of put documents into the counted index words.
   void FlushWords(int max);
   // Writes everything not yet written to the log and records it in the meta file.
@@ -118,6 +125,8 @@ class DocumentStore {
   // Appends the gathered records to the log without committing them; false on a write error.
   bool WritePending();
   void WritePendingWhenLarge();
+  // Appends the gathered posting lists as one record.
+  void WritePostings();
 
   std::string directory_;
   bool writer_;
@@ -137,6 +146,8 @@ class DocumentStore {
   mutable bool logMoved_ = false;  // a read moved the log's position
   std::vector<uint64_t> words_;  // the counted index words' hashes, ascending (8 bytes a word)
   std::unordered_set<uint64_t> pendingWords_;
+  std::vector<PostingsSegment> postings_;  // the postings records of the log, in log order (ascending ids)
+  PendingPostings pendingPostings_;
   uint64_t liveBytes_ = 0;
   uint64_t deadBytes_ = 0;
   int removedSinceFlush_ = 0;

@@ -1,6 +1,9 @@
 #include "phrase.h"
 
+#include <algorithm>
+
 #include "utf8_text.h"
+#include "words.h"
 
 namespace estraier_standin {
 namespace {
@@ -85,6 +88,16 @@ std::optional<int> Phrase::Match(const std::string& text) const {
   }
   if (!anyWanted) return std::nullopt;  // only exclusions: nothing is wanted
   return score;
+}
+
+std::vector<uint64_t> Phrase::RequiredWords() const {
+  std::vector<uint64_t> hashes;
+  for (const auto& clause : clauses_) {
+    if (!clause.excluded && clause.alternatives.size() == 1) RequiredWordHashes(clause.alternatives.front(), hashes);
+  }
+  std::sort(hashes.begin(), hashes.end());
+  hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+  return hashes;
 }
 
 }  // namespace estraier_standin

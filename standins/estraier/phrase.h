@@ -5,6 +5,7 @@
 // Japanese and Chinese words are found wherever they occur, as such text has no spaces between its words.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ class Phrase {
   // The document's score when it matches (the number of occurrences of the wanted words), else nullopt. The text
   // is the document's texts and hidden texts joined by spaces, already normalised; it is folded here.
   std::optional<int> Match(const std::string& text) const;
+
+  // The index words (words.h) that every matching document holds: those of each wanted word that has no
+  // alternative. A document without one of them cannot match, so an index of words can pass it over.
+  std::vector<uint64_t> RequiredWords() const;
 
  private:
   struct Clause {

@@ -4,6 +4,8 @@
 //             (count, then each); every count and length a 32-bit number, every string its bytes
 //   removal   no payload: the document with this id is gone (removed, or replaced by a newer put)
 //   words     index words flushed at that point, as 64-bit hashes
+//   postings  which documents hold which index words, for the documents put since the last such record
+//             (postings.h)
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,7 @@ struct ESTDOC;
 namespace estraier_standin {
 
 enum class RecordKind : uint32_t { Document = 0x31434F44 /* "DOC1" */, Removal = 0x3154554F /* "OUT1" */,
-                                   Words = 0x31445257 /* "WRD1" */ };
+                                   Words = 0x31445257 /* "WRD1" */, Postings = 0x31545350 /* "PST1" */ };
 
 constexpr size_t kRecordHeaderSize = 16;
 

@@ -1,4 +1,5 @@
-// Searching: attribute expressions and a phrase, every live document checked in turn, then order, distinct
+// Searching: attribute expressions and a phrase, every live document checked in turn (with a phrase, only those
+// that the posting lists do not rule out, each then read and matched against its text), then order, distinct
 // values, skip and max. The result array comes from malloc, also when nothing was found.
 #include <algorithm>
 #include <cstdlib>
@@ -92,7 +93,7 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
 
   std::vector<Hit> hits;
   std::map<std::string, std::string> attrs;
-  for (const int id : store.DocumentIds()) {
+  for (const int id : store.CandidateIds(phrase.RequiredWords())) {
     if (!expressions.empty()) {
       if (!store.ReadAttributes(id, attrs)) continue;
       const bool matches = std::all_of(expressions.begin(), expressions.end(),

@@ -21,14 +21,16 @@ uint64_t HashBytes(const char* data, size_t size) {
   return hash;
 }
 
-void BreakIntoWordHashes(const std::string& normalizedText, std::vector<uint64_t>& out) {
+namespace {
+
+void BreakIntoHashes(const std::string& normalizedText, bool loneEastAsianWords, std::vector<uint64_t>& out) {
   const std::string text = FoldCase(normalizedText);
   enum class Run { None, Spaced, EastAsian } run = Run::None;
   size_t runStart = 0;
   size_t previousStart = 0;  // start of the previous East Asian character
   int eastAsianCount = 0;
   auto endRun = [&](size_t end) {
-    if (run == Run::Spaced || (run == Run::EastAsian && eastAsianCount == 1))
+    if (run == Run::Spaced || (run == Run::EastAsian && eastAsianCount == 1 && loneEastAsianWords))
       out.push_back(HashBytes(text.data() + runStart, end - runStart));
     run = Run::None;
   };
@@ -51,6 +53,16 @@ void BreakIntoWordHashes(const std::string& normalizedText, std::vector<uint64_t
     }
   }
   endRun(text.size());
+}
+
+}  // namespace
+
+void BreakIntoWordHashes(const std::string& normalizedText, std::vector<uint64_t>& out) {
+  BreakIntoHashes(normalizedText, true, out);
+}
+
+void RequiredWordHashes(const std::string& normalizedWord, std::vector<uint64_t>& out) {
+  BreakIntoHashes(normalizedWord, false, out);
 }
 
 }  // namespace estraier_standin

@@ -11,6 +11,11 @@ namespace estraier_standin {
 
 void BreakIntoWordHashes(const std::string& normalizedText, std::vector<uint64_t>& out);
 
+// The index words that every text holding this search word (normalised) at its word boundaries holds too: its
+// runs of spaced scripts and its pairs of East Asian characters. A lone East Asian character is left out, as a text
+// may hold it within a longer run.
+void RequiredWordHashes(const std::string& normalizedWord, std::vector<uint64_t>& out);
+
 uint64_t HashBytes(const char* data, size_t size);
 
 }  // namespace estraier_standin

@@ -337,6 +337,74 @@ TEST(EstraierStandinSearch, LatinWordsMatchWholeJapaneseWordsAnywhere) {
   EXPECT_EQ(Search(db.get(), {}, "[UVSET]").size(), 4u);
 }
 
+// The index of words only passes documents over: every phrase finds what reading every text would find, whether
+// the documents' posting lists are on disk, still in the writer's memory, missing (committed by a sync, not yet
+// flushed) or rewritten by a compaction.
+TEST(EstraierStandinSearch, PhrasesFindTheSameDocumentsWhereverTheirPostingListsLie) {
+  ScratchFolder scratch("postings");
+  const std::string path = scratch.path() + "/index";
+  const struct {
+    const char* phrase;
+    std::set<std::string> expected;  // before cvdx:3 is removed
+  } cases[] = {
+      {"紅", {"cvdx:1", "cvdx:5", "cvdx:6"}},  // a lone character inside longer runs
+      {"葉狩", {"cvdx:1"}},
+      {"紅葉", {"cvdx:1", "cvdx:5"}},
+      {"紅葉狩りに行", {"cvdx:1"}},
+      {"item42", {"cvdx:2"}},
+      {"ITEM7 議事録", {}},
+      {"議事録 item420", {"cvdx:3"}},
+      {"o-ba", {}},
+      {"-bar", {"cvdx:5"}},
+      {"foo-bar 紅葉", {"cvdx:5"}},
+      {"紅葉 OR item7", {"cvdx:1", "cvdx:2", "cvdx:5"}},
+      {"議事録 ANDNOT item420", {"cvdx:4"}},
+      {"見出し", {"cvdx:6"}},  // a hidden text
+      {"欠席", {}},
+  };
+  auto check = [&](ESTDB* db, const std::string& stage, const std::string& removed) {
+    for (const auto& c : cases) {
+      std::set<std::string> expected = c.expected;
+      expected.erase(removed);
+      EXPECT_EQ(Search(db, {}, c.phrase), expected) << stage << ": " << c.phrase;
+    }
+  };
+  {
+    DbPtr db = Open(path);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(Put(db.get(), "cvdx:1", "紅葉狩りに行きました"));
+    ASSERT_TRUE(Put(db.get(), "cvdx:2", "item42 and item7 notes"));
+    ASSERT_TRUE(Put(db.get(), "cvdx:3", "議事録 item420"));
+    ASSERT_TRUE(Put(db.get(), "cvdx:4", "打ち合わせの議事録"));
+    ASSERT_TRUE(est_db_flush(db.get(), -1));
+    ASSERT_TRUE(Put(db.get(), "cvdx:5", "紅葉 and foo-bar baz"));
+    DocPtr hidden(est_doc_new());
+    est_doc_add_attr(hidden.get(), "@uri", "cvdx:6");
+    est_doc_add_text(hidden.get(), "紅");
+    est_doc_add_hidden_text(hidden.get(), "見出し");
+    ASSERT_TRUE(est_db_put_doc(db.get(), hidden.get(), ESTPDCLEAN));
+    check(db.get(), "flushed and pending", "");
+    ASSERT_TRUE(est_db_sync(db.get()));
+    DbPtr reader = Open(path, ESTDBREADER | ESTDBNOLCK);
+    ASSERT_TRUE(reader);
+    check(reader.get(), "synced, not flushed", "");
+  }
+  {
+    DbPtr reader = Open(path, ESTDBREADER);
+    ASSERT_TRUE(reader);
+    check(reader.get(), "reopened", "");
+  }
+  DbPtr db = Open(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(est_db_out_doc(db.get(), est_db_uri_to_id(db.get(), "cvdx:3"), 0));
+  ASSERT_TRUE(est_db_optimize(db.get(), 0));
+  check(db.get(), "compacted", "cvdx:3");
+  db.reset();
+  DbPtr reader = Open(path, ESTDBREADER);
+  ASSERT_TRUE(reader);
+  check(reader.get(), "compacted and reopened", "cvdx:3");
+}
+
 TEST(EstraierStandinDocument, DigestIsTheMd5OfTheTexts) {
   const struct {
     std::string text;

@@ -41,8 +41,8 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 std::optional<double> ParseW3cDate(const std::string& text) {
   int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
   char rest[32] = "";
-  int fields = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%31s", &year, &month, &day, &hour, &minute,
-                           &second, rest);
+  int fields =
+      std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%31s", &year, &month, &day, &hour, &minute, &second, rest);
   if (fields < 3 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   double seconds = static_cast<double>(DaysFromCivil(year, month, day)) * 86400 + hour * 3600 + minute * 60 + second;
   std::string zone = fields == 7 ? rest : "";
@@ -63,11 +63,12 @@ std::optional<double> ParseMailDate(const std::string& text) {
   if (comma != std::string::npos) body = body.substr(comma + 1);
   int day = 0, year = 0, hour = 0, minute = 0, second = 0;
   char monthName[8] = "", zone[16] = "";
-  int fields = std::sscanf(body.c_str(), " %d %3s %d %d:%d:%d %15s", &day, monthName, &year, &hour, &minute,
-                           &second, zone);
+  int fields =
+      std::sscanf(body.c_str(), " %d %3s %d %d:%d:%d %15s", &day, monthName, &year, &hour, &minute, &second, zone);
   if (fields < 3) return std::nullopt;
   std::string lowerMonth;
-  for (const char* c = monthName; *c; ++c) lowerMonth += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  for (const char* c = monthName; *c; ++c)
+    lowerMonth += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   int month = 0;
   for (int i = 0; i < 12; ++i)
     if (lowerMonth == kMonths[i]) month = i + 1;
@@ -97,18 +98,17 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
   name_ = expression.substr(0, firstSpace);
   if (firstSpace == std::string::npos) return;  // a name alone: the attribute exists
   size_t secondSpace = expression.find(' ', firstSpace + 1);
-  std::string op = expression.substr(firstSpace + 1, secondSpace == std::string::npos ? std::string::npos
-                                                                                       : secondSpace - firstSpace - 1);
+  std::string op = expression.substr(
+      firstSpace + 1, secondSpace == std::string::npos ? std::string::npos : secondSpace - firstSpace - 1);
   std::string operand = secondSpace == std::string::npos ? std::string() : expression.substr(secondSpace + 1);
   for (char& c : op) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (StartsWith(op, "!")) negated_ = true, op.erase(0, 1);
   if (StartsWith(op, "I") && StartsWith(op.substr(1), "STR")) ignoreCase_ = true, op.erase(0, 1);
 
   static const std::pair<const char*, Operator> kOperators[] = {
-      {"STREQ", Operator::StrEq}, {"STRNE", Operator::StrNe}, {"STRINC", Operator::StrInc},
-      {"STRBW", Operator::StrBw}, {"STREW", Operator::StrEw}, {"STROR", Operator::StrOr},
-      {"STRRX", Operator::StrRx}, {"NUMEQ", Operator::NumEq}, {"NUMNE", Operator::NumNe},
-      {"NUMGT", Operator::NumGt}, {"NUMGE", Operator::NumGe}, {"NUMLT", Operator::NumLt},
+      {"STREQ", Operator::StrEq}, {"STRNE", Operator::StrNe}, {"STRINC", Operator::StrInc}, {"STRBW", Operator::StrBw},
+      {"STREW", Operator::StrEw}, {"STROR", Operator::StrOr}, {"STRRX", Operator::StrRx},   {"NUMEQ", Operator::NumEq},
+      {"NUMNE", Operator::NumNe}, {"NUMGT", Operator::NumGt}, {"NUMGE", Operator::NumGe},   {"NUMLT", Operator::NumLt},
       {"NUMLE", Operator::NumLe}, {"NUMBT", Operator::NumBt}};
   operator_ = Operator::Unknown;
   for (const auto& [opName, value] : kOperators)
@@ -133,8 +133,12 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
       if (bounds.size() == 2) number_ = ParseNumberOrDate(bounds[0]), upper_ = ParseNumberOrDate(bounds[1]);
       break;
     }
-    case Operator::NumEq: case Operator::NumNe: case Operator::NumGt:
-    case Operator::NumGe: case Operator::NumLt: case Operator::NumLe:
+    case Operator::NumEq:
+    case Operator::NumNe:
+    case Operator::NumGt:
+    case Operator::NumGe:
+    case Operator::NumLt:
+    case Operator::NumLe:
       number_ = ParseNumberOrDate(operand);
       break;
     default:
@@ -153,11 +157,16 @@ bool AttributeExpression::Matches(const std::map<std::string, std::string>& attr
 bool AttributeExpression::MatchesValue(const std::string& raw) const {
   const std::string value = ignoreCase_ ? FoldCase(raw) : raw;
   switch (operator_) {
-    case Operator::StrEq: return value == operand_;
-    case Operator::StrNe: return value != operand_;
-    case Operator::StrInc: return value.find(operand_) != std::string::npos;
-    case Operator::StrBw: return StartsWith(value, operand_);
-    case Operator::StrEw: return EndsWith(value, operand_);
+    case Operator::StrEq:
+      return value == operand_;
+    case Operator::StrNe:
+      return value != operand_;
+    case Operator::StrInc:
+      return value.find(operand_) != std::string::npos;
+    case Operator::StrBw:
+      return StartsWith(value, operand_);
+    case Operator::StrEw:
+      return EndsWith(value, operand_);
     case Operator::StrOr:
       for (const auto& alternative : alternatives_)
         if (value == alternative) return true;
@@ -175,14 +184,22 @@ bool AttributeExpression::MatchesValue(const std::string& raw) const {
   auto number = ParseNumberOrDate(raw);
   if (!number || !number_) return false;
   switch (operator_) {
-    case Operator::NumEq: return *number == *number_;
-    case Operator::NumNe: return *number != *number_;
-    case Operator::NumGt: return *number > *number_;
-    case Operator::NumGe: return *number >= *number_;
-    case Operator::NumLt: return *number < *number_;
-    case Operator::NumLe: return *number <= *number_;
-    case Operator::NumBt: return upper_ && *number >= *number_ && *number <= *upper_;
-    default: return false;
+    case Operator::NumEq:
+      return *number == *number_;
+    case Operator::NumNe:
+      return *number != *number_;
+    case Operator::NumGt:
+      return *number > *number_;
+    case Operator::NumGe:
+      return *number >= *number_;
+    case Operator::NumLt:
+      return *number < *number_;
+    case Operator::NumLe:
+      return *number <= *number_;
+    case Operator::NumBt:
+      return upper_ && *number >= *number_ && *number <= *upper_;
+    default:
+      return false;
   }
 }
 

@@ -21,8 +21,24 @@ class AttributeExpression {
   bool Matches(const std::map<std::string, std::string>& attrs) const;
 
  private:
-  enum class Operator { Exists, StrEq, StrNe, StrInc, StrBw, StrEw, StrOr, StrRx,
-                        NumEq, NumNe, NumGt, NumGe, NumLt, NumLe, NumBt, Unknown };
+  enum class Operator {
+    Exists,
+    StrEq,
+    StrNe,
+    StrInc,
+    StrBw,
+    StrEw,
+    StrOr,
+    StrRx,
+    NumEq,
+    NumNe,
+    NumGt,
+    NumGe,
+    NumLt,
+    NumLe,
+    NumBt,
+    Unknown
+  };
 
   bool MatchesValue(const std::string& value) const;
 

@@ -70,15 +70,24 @@ extern "C" {
 
 const char* est_err_msg(int ecode) {
   switch (ecode) {
-    case kErrorNone: return "no error";
-    case kErrorInvalid: return "invalid argument";
-    case kErrorAccess: return "access forbidden";
-    case kErrorLock: return "lock failure";
-    case kErrorDatabase: return "database problem";
-    case kErrorIo: return "I/O problem";
-    case kErrorNoItem: return "no item found";
-    case kErrorMisc: return "miscellaneous";
-    default: return "unknown error";
+    case kErrorNone:
+      return "no error";
+    case kErrorInvalid:
+      return "invalid argument";
+    case kErrorAccess:
+      return "access forbidden";
+    case kErrorLock:
+      return "lock failure";
+    case kErrorDatabase:
+      return "database problem";
+    case kErrorIo:
+      return "I/O problem";
+    case kErrorNoItem:
+      return "no item found";
+    case kErrorMisc:
+      return "miscellaneous";
+    default:
+      return "unknown error";
   }
 }
 

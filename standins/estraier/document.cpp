@@ -126,7 +126,6 @@ char* est_doc_dump_draft(ESTDOC* doc) {
   return MallocCopy(draft);
 }
 
-
 ESTDOC* est_doc_dup(ESTDOC* doc) { return doc ? new (std::nothrow) ESTDOC(*doc) : nullptr; }
 
 void est_doc_set_id(ESTDOC* doc, int id) {

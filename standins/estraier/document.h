@@ -8,11 +8,11 @@
 #include "string_list.h"
 
 struct ESTDOC {
-  int id = -1;                                  // -1 until the document is stored or read from a database
-  std::map<std::string, std::string> attrs;     // by name, in byte order of the names
-  CBLIST texts;                                 // the visible texts in the order added
-  std::vector<std::string> hiddenTexts;         // texts that are searched but not shown
-  std::string hiddenJoined;                     // what est_doc_hidden_texts last returned
+  int id = -1;                               // -1 until the document is stored or read from a database
+  std::map<std::string, std::string> attrs;  // by name, in byte order of the names
+  CBLIST texts;                              // the visible texts in the order added
+  std::vector<std::string> hiddenTexts;      // texts that are searched but not shown
+  std::string hiddenJoined;                  // what est_doc_hidden_texts last returned
   int score = -1;
 };
 

@@ -45,9 +45,13 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   if (!mode.noLock) {
     const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
     switch (store->lock_.Acquire(JoinPath(directory, kLockName), kind, !mode.noWait)) {
-      case FileLock::Outcome::kLocked: break;
-      case FileLock::Outcome::kBusy: ecode = kErrorLock; return nullptr;
-      case FileLock::Outcome::kFailed: return nullptr;
+      case FileLock::Outcome::kLocked:
+        break;
+      case FileLock::Outcome::kBusy:
+        ecode = kErrorLock;
+        return nullptr;
+      case FileLock::Outcome::kFailed:
+        return nullptr;
     }
   }
   // With the lock held, a writer's mark means that its process ended without closing the database. Without a lock
@@ -546,9 +550,13 @@ bool DocumentStore::Repair(const std::string& directory, int& ecode) {
   if (directory.empty() || !IsDirectory(directory) || !Exists(JoinPath(directory, kMetaName))) return false;
   DocumentStore store(directory, true);
   switch (store.lock_.Acquire(JoinPath(directory, kLockName), FileLock::Kind::kExclusive, false)) {
-    case FileLock::Outcome::kLocked: break;
-    case FileLock::Outcome::kBusy: ecode = kErrorLock; return false;
-    case FileLock::Outcome::kFailed: return false;
+    case FileLock::Outcome::kLocked:
+      break;
+    case FileLock::Outcome::kBusy:
+      ecode = kErrorLock;
+      return false;
+    case FileLock::Outcome::kFailed:
+      return false;
   }
   ecode = kErrorDatabase;
   if (!store.ReadMeta()) return false;

@@ -137,14 +137,14 @@ class DocumentStore {
   bool writeFailed_ = false;      // a write beyond the committed length failed; the next commit retries it
   int nextId_ = 1;
   CFile log_;
-  std::string pending_;  // records not yet written; they follow writtenLength_
+  std::string pending_;                      // records not yet written; they follow writtenLength_
   std::vector<DocumentLocation> locations_;  // ascending ids; gone documents stay as size 0 until the next sweep
   size_t liveCount_ = 0;
   std::unordered_multimap<uint64_t, int> idsByUriHash_;  // a hash may be shared: the record's "@uri" decides
-  mutable int cachedId_ = 0;                              // the document whose attributes were read last
+  mutable int cachedId_ = 0;                             // the document whose attributes were read last
   mutable std::map<std::string, std::string> cachedAttrs_;
   mutable bool logMoved_ = false;  // a read moved the log's position
-  std::vector<uint64_t> words_;  // the counted index words' hashes, ascending (8 bytes a word)
+  std::vector<uint64_t> words_;    // the counted index words' hashes, ascending (8 bytes a word)
   std::unordered_set<uint64_t> pendingWords_;
   std::vector<PostingsSegment> postings_;  // the postings records of the log, in log order (ascending ids)
   PendingPostings pendingPostings_;

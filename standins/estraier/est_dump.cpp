@@ -36,7 +36,9 @@ struct MallocText {
 };
 struct Document {
   ESTDOC* doc;
-  ~Document() { if (doc) est_doc_delete(doc); }
+  ~Document() {
+    if (doc) est_doc_delete(doc);
+  }
 };
 struct Database {
   ESTDB* db;

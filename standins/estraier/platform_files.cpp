@@ -68,14 +68,18 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
-bool ReplaceFileAtomically(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool ReplaceFileAtomically(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 std::optional<uint64_t> FileSize(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }
-bool TruncateFile(const std::string& path, uint64_t size) { return truncate(path.c_str(), static_cast<off_t>(size)) == 0; }
+bool TruncateFile(const std::string& path, uint64_t size) {
+  return truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   DIR* dir = opendir(path.c_str());

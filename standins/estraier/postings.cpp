@@ -132,7 +132,10 @@ bool SegmentIdsWithAll(const PostingsSegment& segment, const std::vector<uint64_
         found = true;
         break;
       }
-      if (hash < hashes[h]) low = middle + 1; else high = middle;
+      if (hash < hashes[h])
+        low = middle + 1;
+      else
+        high = middle;
     }
     if (!found) {
       ids.clear();

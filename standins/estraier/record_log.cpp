@@ -48,9 +48,7 @@ class Reader {
 
 }  // namespace
 
-uint32_t Checksum(std::string_view payload) {
-  return static_cast<uint32_t>(HashBytes(payload.data(), payload.size()));
-}
+uint32_t Checksum(std::string_view payload) { return static_cast<uint32_t>(HashBytes(payload.data(), payload.size())); }
 
 void AppendRecord(std::string& out, RecordKind kind, uint32_t id, std::string_view payload) {
   PutU32(out, static_cast<uint32_t>(kind));

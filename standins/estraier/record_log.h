@@ -18,8 +18,12 @@ struct ESTDOC;
 
 namespace estraier_standin {
 
-enum class RecordKind : uint32_t { Document = 0x31434F44 /* "DOC1" */, Removal = 0x3154554F /* "OUT1" */,
-                                   Words = 0x31445257 /* "WRD1" */, Postings = 0x31545350 /* "PST1" */ };
+enum class RecordKind : uint32_t {
+  Document = 0x31434F44 /* "DOC1" */,
+  Removal = 0x3154554F /* "OUT1" */,
+  Words = 0x31445257 /* "WRD1" */,
+  Postings = 0x31545350 /* "PST1" */
+};
 
 constexpr size_t kRecordHeaderSize = 16;
 

@@ -68,9 +68,8 @@ void Order(std::vector<Hit>& hits, const ESTCOND& cond, bool byScore, const Docu
       if (numeric) return numbers[a.id] < numbers[b.id];
       return texts[a.id] < texts[b.id];
     };
-    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
-      return descending ? less(b, a) : less(a, b);
-    });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [&](const Hit& a, const Hit& b) { return descending ? less(b, a) : less(a, b); });
   } else {
     std::sort(hits.begin(), hits.end(), byIdAscending);
   }
@@ -114,7 +113,8 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
 
   if (cond->distinct) {
     std::set<std::string> seen;
-    std::erase_if(hits, [&](const Hit& hit) { return !seen.insert(AttributeOf(store, hit.id, *cond->distinct)).second; });
+    std::erase_if(hits,
+                  [&](const Hit& hit) { return !seen.insert(AttributeOf(store, hit.id, *cond->distinct)).second; });
   }
   size_t first = std::min(hits.size(), static_cast<size_t>(cond->skip));
   size_t count = hits.size() - first;

@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "index/document_format.h"
 #include "index/estraier_db.h"
@@ -78,7 +77,4 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   bool m_abort = false;
   bool m_skipUnchanged = false;
   JobOutcome m_job;  // what the running job met; reset by every job
-  // ctxPaths of the folders that the running job left unfinished because it could not make them current again;
-  // its summary names them.
-  std::vector<std::string> m_unfinishedFolders;
 };

@@ -87,7 +87,7 @@ void CCorvidex::IndexFolderProc(char* path) {
       dialog.SetStatusText(path);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.
       if (dialog.YieldWhenDue() && !folder.Reclaim()) {
-        m_unfinishedFolders.push_back(folder.CtxPath());
+        m_job.unfinishedFolders.push_back(folder.CtxPath());
         break;
       }
       if (TakeAbortRequest()) break;

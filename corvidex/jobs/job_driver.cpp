@@ -44,7 +44,6 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
 
-  m_unfinishedFolders.clear();
   char path[kEdmaxPathBufferSize] = {};
   {
     CORVIDEX_TIME_CLIENT;
@@ -79,7 +78,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
             static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
   summary += figures;
 #endif
-  summary += FormatUnfinishedFolders(m_unfinishedFolders, GetACP() == kClientCodePage);
+  summary += FormatUnfinishedFolders(m_job.unfinishedFolders, GetACP() == kClientCodePage);
   MessageBoxA(g_mainWindow, summary.c_str(), kJobSummaryCaption,
-              MB_OK | (m_unfinishedFolders.empty() ? 0 : MB_ICONWARNING));
+              MB_OK | (m_job.unfinishedFolders.empty() ? 0 : MB_ICONWARNING));
 }

@@ -102,51 +102,43 @@ IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::st
   return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(index.ErrorText()));
 }
 
+template <class Work>
+IndexFailure CIndexSession::WithOpenIndex(Work work) {
+  if (IndexFailure failure = BindLibrary(); !failure.Ok()) return failure;
+  std::string path;
+  std::wstring shown;
+  if (IndexFailure failure = Locate(path, shown); !failure.Ok()) return failure;
+  CIndexReader index(*m_api, path.c_str());
+  if (!index.Get()) return OpenFailure(index, path, shown);
+  return work(index, shown);
+}
+
 PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
                                       int pageSize) {
   const CExclusiveLock lock(m_lock);
   PageOutcome outcome;
   const CStopwatch stopwatch;
-  outcome.failure = BindLibrary();
-  if (!outcome.failure.Ok()) return outcome;
-  std::string path;
-  std::wstring shown;
-  outcome.failure = Locate(path, shown);
-  if (!outcome.failure.Ok()) return outcome;
-  {
-    CIndexReader index(*m_api, path.c_str());
-    if (!index.Get()) {
-      outcome.failure = OpenFailure(index, path, shown);
-      return outcome;
-    }
+  outcome.failure = WithOpenIndex([&](const CIndexReader& index, const std::wstring& shown) {
     std::optional<corvidex_search::HitPage> page =
         corvidex_search::SearchHitPage(*m_api, index.Get(), query, order, skip, pageSize);
     if (!page) {
       const char* message = m_api->est_err_msg(m_api->est_db_error(index.Get()));
-      outcome.failure = Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(message ? message : ""));
-      return outcome;
+      return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(message ? message : ""));
     }
     outcome.page = std::move(*page);
-  }  // closed here (the reader's lock keeps Corvidex's jobs out), before the time is taken
-  outcome.seconds = stopwatch.Seconds();
+    return IndexFailure{};
+  });  // closed by now (the reader's lock keeps Corvidex's jobs out), before the time is taken
+  if (outcome.failure.Ok()) outcome.seconds = stopwatch.Seconds();
   return outcome;
 }
 
 SnippetOutcome CIndexSession::Snippet(int id, const std::vector<std::string>& words) {
   const CExclusiveLock lock(m_lock);
   SnippetOutcome outcome;
-  outcome.failure = BindLibrary();
-  if (!outcome.failure.Ok()) return outcome;
-  std::string path;
-  std::wstring shown;
-  outcome.failure = Locate(path, shown);
-  if (!outcome.failure.Ok()) return outcome;
-  CIndexReader index(*m_api, path.c_str());
-  if (!index.Get()) {
-    outcome.failure = OpenFailure(index, path, shown);
-    return outcome;
-  }
-  outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, index.Get(), id, words);
+  outcome.failure = WithOpenIndex([&](const CIndexReader& index, const std::wstring&) {
+    outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, index.Get(), id, words);
+    return IndexFailure{};
+  });
   return outcome;
 }
 

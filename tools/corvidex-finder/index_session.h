@@ -66,6 +66,10 @@ class CIndexSession {
   // The index path in the system's code page and its form for people; a failure when it cannot be known.
   IndexFailure Locate(std::string& path, std::wstring& shown) const;
   IndexFailure OpenFailure(const CIndexReader& index, const std::string& path, const std::wstring& shown) const;
+  // Binds, finds and opens the index as a reader, hands it to work(index, shown) and closes it again; the failure
+  // of any step, or what work returns.
+  template <class Work>
+  IndexFailure WithOpenIndex(Work work);
 
   SRWLOCK m_lock = SRWLOCK_INIT;
   std::optional<std::string> m_indexDir;

@@ -69,9 +69,11 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   void ShowPosition(int position) override;
 
   // A person sees the bar move and the status name the message being worked on; a few dozen updates a second are
-  // all a screen shows. Updates take no more than about a fiftieth of the job's time.
+  // all a screen shows. Paced updates take no more than about a hundredth of the job's time: where a repaint is
+  // slow (a few milliseconds under some window systems) the pace drops to a few a second, and the forced updates of
+  // each folder (caption, first message, final count) and of each yield stay within the job's budget for the dialog.
   static constexpr unsigned kPushPeriodMilliseconds = 40;
-  static constexpr unsigned kPushCostFactor = 50;
+  static constexpr unsigned kPushCostFactor = 100;
   // Each yield costs at least a timer tick of the dialog's; a few a second keep the dialog answering at once.
   static constexpr unsigned kYieldPeriodMilliseconds = 400;
 

@@ -87,8 +87,8 @@ void CCorvidex::PurgeFolderProc(char* path) {
       if (TakeAbortRequest()) break;
     }
   }
-  // The folder's final count is shown whatever the pace, with the status cleared as the next folder begins.
-  dialog.SetStatusText("");
+  // The folder's final count is shown whatever the pace. The status keeps naming the last message until the next
+  // folder's first replaces it: clearing it would cost one more repaint a folder for nothing a person could read.
   dialog.ShowProgress();
   dialog.YieldWhenDue();
 }

@@ -7,8 +7,10 @@ the unchanged store (the re-index, whose documents must be the same), then, afte
 been deleted, a purge job with subfolders. Printed per job: the job's own time (from its summary box), messages or documents per
 second, the peak resident memory of the client process (its high-water mark, VmHWM, read while it runs), how
 often the job yielded to the dialog, and the job's time split into the full-text library, the client's API (the
-stand-in journals every call), the dialog's controls, the waits for the dialog's 100 ms ticks and the plug-in's own
-(the rest); then the dialog's share of the job and the share outside the library and the client's API.
+stand-in journals every call), the dialog's controls, the waits for the dialog's ticks and the plug-in's own (the
+rest); then the dialog's share of the job and the share outside the library and the client's API. Of the waits, those
+at the first yield in each folder are also shown apart ("folder wait"): the client then loads and paints the message
+list of the folder the job has just selected, so the last column counts them as the client's, with its tree calls.
 
 The yield and library figures need a Corvidex.dll built with -DCORVIDEX_TICK_STATS=ON, which then adds them to
 the summary box.
@@ -210,8 +212,8 @@ def main():
 
 
 HEADER = (f"{'job':6} {'messages':>9} {'items':>7} {'job s':>8} {'items/s':>8} {'peak MiB':>9} {'yields':>7} "
-          f"{'library s':>9} {'client s':>8} {'dialog s':>8} {'wait s':>7} {'own s':>7} {'dialog %':>8} "
-          f"{'outside %':>9} {'wall s':>7}")
+          f"{'library s':>9} {'client s':>8} {'dialog s':>8} {'wait s':>7} {'folder wait s':>13} {'own s':>7} "
+          f"{'dialog %':>8} {'outside %':>9} {'outside, folder wait as client %':>32} {'wall s':>7}")
 
 
 def split(figures):
@@ -220,6 +222,7 @@ def split(figures):
     parts = {name: figures.get(key, float("nan")) / 1000 for name, key in
              (("library", "database"), ("client", "client"), ("dialog", "dialog"), ("wait", "tick wait"))}
     parts["own"] = seconds - sum(parts.values())
+    parts["folder wait"] = figures.get("new folder wait", float("nan")) / 1000
     parts["job"] = seconds
     return parts
 
@@ -229,8 +232,9 @@ def report(job, size, items, figures, peak, wall):
     outside = p["job"] - p["library"] - p["client"]
     print(f"{job:6} {size:9d} {items:7d} {p['job']:8.3f} {items / p['job']:8.0f} {peak:9.1f} "
           f"{figures.get('yields', float('nan')):7.0f} {p['library']:9.3f} {p['client']:8.3f} {p['dialog']:8.3f} "
-          f"{p['wait']:7.3f} {p['own']:7.3f} {100 * p['dialog'] / p['job']:8.1f} {100 * outside / p['job']:9.1f} "
-          f"{wall:7.1f}", flush=True)
+          f"{p['wait']:7.3f} {p['folder wait']:13.3f} {p['own']:7.3f} {100 * p['dialog'] / p['job']:8.1f} "
+          f"{100 * outside / p['job']:9.1f} {100 * (outside - p['folder wait']) / p['job']:32.1f} {wall:7.1f}",
+          flush=True)
 
 
 if __name__ == "__main__":

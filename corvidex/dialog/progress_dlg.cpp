@@ -127,6 +127,9 @@ BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 void CProgressDlg4Fiber::SetCaption(const char* text) {
   m_state.SetCaption(text);
   m_pacer.MakeDue();  // a new folder: its caption and first item are shown at once
+#ifdef CORVIDEX_TICK_STATS
+  m_newFolderSinceYield = true;
+#endif
 }
 
 void CProgressDlg4Fiber::SetStatusText(const char* text) {
@@ -177,9 +180,17 @@ void CProgressDlg4Fiber::YieldToDialog() {
   {
 #ifdef CORVIDEX_TICK_STATS
     ++CurrentJobStats().yields;
-    StopWatch tickWait(CurrentJobStats().tickWaitMilliseconds);
-#endif
+    double wait = 0;
+    {
+      StopWatch tickWait(wait);
+      SwitchToFiber(m_dialogFiber);
+    }
+    CurrentJobStats().tickWaitMilliseconds += wait;
+    if (m_newFolderSinceYield) CurrentJobStats().newFolderWaitMilliseconds += wait;
+    m_newFolderSinceYield = false;
+#else
     SwitchToFiber(m_dialogFiber);
+#endif
   }
   // The time the dialog had the thread is not the job's: the period starts anew.
   m_pacer.Restart(NowMilliseconds());

@@ -92,4 +92,7 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   CProgressState m_state;
   CPushPacer m_pacer{kPushPeriodMilliseconds, kPushCostFactor};
   unsigned m_resumedAt = 0;  // milliseconds (NowMilliseconds) when the job last got the thread
+#ifdef CORVIDEX_TICK_STATS
+  bool m_newFolderSinceYield = false;  // a folder began since the last yield (its wait is counted apart)
+#endif
 };

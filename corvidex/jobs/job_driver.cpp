@@ -72,9 +72,11 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   std::string summary = FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job);
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
-  char figures[200];
-  wsprintfA(figures, "\nyields: %u\ntick wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms", stats.yields,
-            static_cast<unsigned>(stats.tickWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
+  char figures[240];
+  wsprintfA(figures,
+            "\nyields: %u\ntick wait: %u ms\nnew folder wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms",
+            stats.yields, static_cast<unsigned>(stats.tickWaitMilliseconds),
+            static_cast<unsigned>(stats.newFolderWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
             static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
   summary += figures;
 #endif

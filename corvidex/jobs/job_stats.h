@@ -10,6 +10,9 @@
 struct JobStats {
   unsigned yields = 0;
   double tickWaitMilliseconds = 0;
+  // The part of the waits spent at the first yield in each folder: the client then shows the folder the job has
+  // just selected (its message list is loaded and painted), which is the client's work, not the dialog's.
+  double newFolderWaitMilliseconds = 0;
   double databaseMilliseconds = 0;
   double dialogMilliseconds = 0;
   double clientMilliseconds = 0;

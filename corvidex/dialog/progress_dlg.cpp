@@ -126,7 +126,6 @@ BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 
 void CProgressDlg4Fiber::SetCaption(const char* text) {
   m_state.SetCaption(text);
-  m_pacer.MakeDue();  // a new folder: its caption and first item are shown at once
 #ifdef CORVIDEX_TICK_STATS
   m_newFolderSinceYield = true;
 #endif

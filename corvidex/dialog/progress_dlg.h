@@ -27,8 +27,10 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   // What the running job shows. The job calls these on its fiber as often as it likes: they keep the state, and
   // the controls are brought up to date when the job names its next item (SetStatusText) at most once per
   // kPushPeriodMilliseconds of the job's time, and less often when updates are slow (each update of a control
-  // repaints it at once, which can cost more than storing a message); at once for the first item after a new
-  // caption; at every yield; and by ShowProgress.
+  // repaints it at once, which can cost more than storing a message); at every yield; and by ShowProgress (the
+  // end of each folder). A new folder's caption goes with the next of these, together with its message and bar, so
+  // that what the dialog shows always belongs together; a folder that ends before that still shows its caption,
+  // its last message and its full bar.
   void SetCaption(const char* text);
   void SetStatusText(const char* text);   // part 0 of the status bar
   void SetProgressRange(unsigned count);  // 0 to the low 16 bits of count
@@ -71,7 +73,7 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   // A person sees the bar move and the status name the message being worked on; a few dozen updates a second are
   // all a screen shows. Paced updates take no more than about a hundredth of the job's time: where a repaint is
   // slow (a few milliseconds under some window systems) the pace drops to a few a second, and the forced updates of
-  // each folder (caption, first message, final count) and of each yield stay within the job's budget for the dialog.
+  // each folder's end and of each yield stay within the job's budget for the dialog.
   static constexpr unsigned kPushPeriodMilliseconds = 40;
   static constexpr unsigned kPushCostFactor = 100;
   // Each yield costs at least a timer tick of the dialog's; a few a second keep the dialog answering at once.

@@ -73,9 +73,9 @@ class IndexJob(unittest.TestCase):
             self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+$")
 
         # What the dialog showed during the second job: its caption for each folder with messages, in the walk's
-        # order; the status naming messages in the walk's order (at the dialog's pace, not each message), among them
-        # each folder's first; each folder's bar reaching its count; then the database's flushing and closing
-        # stages.
+        # order; the status naming messages in the walk's order (at the dialog's pace, not each message), while
+        # each folder's caption is up one of that folder's own; each folder's bar reaching its count; then the
+        # database's flushing and closing stages.
         start, end = [i for i, (kind, _) in enumerate(journal.records) if kind == "dialog"][1], \
             [i for i, (kind, _) in enumerate(journal.records) if kind == "msgbox"][1]
         second_job = journal.records[start:end + 1]
@@ -88,10 +88,13 @@ class IndexJob(unittest.TestCase):
         every_message = [store.message_path(f, name) for f in walked for name in store.messages(f)]
         shown = [s for s in statuses[:-2] if s]
         self.assertEqual(shown, sorted(set(shown), key=every_message.index), "each shown once, in the walk's order")
-        self.assertLessEqual({store.message_path(f, store.messages(f)[0]) for f in walked}, set(shown))
         captions = [i for i, (kind, _) in enumerate(second_job) if kind == "caption"] + [len(second_job)]
         for f, begin, stop in zip(walked, captions, captions[1:]):
             self.assertIn(("progress", ["pos", str(len(store.messages(f)))]), second_job[begin:stop], f)
+            own = {store.message_path(f, name) for name in store.messages(f)}
+            under_caption = {fields[0] for kind, fields in second_job[begin:stop] if kind == "status" and fields[0]}
+            self.assertTrue(under_caption & own, f)
+            self.assertLessEqual(under_caption - {"flushing...", "closing..."}, own, f)
         self.assertIn(["range", "0", "260"], [fields for kind, fields in second_job if kind == "progress"])
         # The walk leaves the last folder it visited selected.
         self.assertEqual(journal.final_folder, store.folder_ctxpath(store.folders()[-1]))

@@ -20,6 +20,7 @@ WINESERVER = next((p for p in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wine
                    if os.path.exists(p)), "wineserver")
 
 _xvfb = None
+_session_started = False  # this process has started the prefix's own processes without its output pipes
 
 
 def _display():
@@ -81,6 +82,14 @@ def ensure_prefix():
         # program; a server that is already running makes this a no-op.
         subprocess.run([WINESERVER, "-p60"], env=environment(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        # Likewise the prefix's own processes (services, the desktop), which the first program of a new server
+        # starts and which live as long as the server: started by a captured program they would hold its capture
+        # open for the server's minute, so a console program's run would take a minute.
+        global _session_started
+        if not _session_started:
+            subprocess.run([WINE, "cmd", "/c", "exit"], env=environment(), stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+            _session_started = True
 
 
 def winpath(path):

@@ -2,7 +2,26 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
+
+// Code page 932 and UTF-8 both write the 7-bit bytes as themselves (932 maps 0x5C and 0x7E to the backslash and the
+// tilde, as ASCII does), so a text of 7-bit bytes is the same text in either. Most mail as the client stores it is
+// 7-bit (ISO-2022-JP, base64, quoted-printable): it is copied instead of going through UTF-16 four times.
+bool BothWriteAsciiAsItself(int sourceCodePage, int targetCodePage) {
+  auto asciiAsItself = [](int codePage) { return codePage == kClientCodePage || codePage == CP_UTF8; };
+  return asciiAsItself(sourceCodePage) && asciiAsItself(targetCodePage);
+}
+
+// The length of source when every byte of it is 7-bit; -1 when one is not.
+long long AsciiLength(const char* source) {
+  const char* end = source;
+  for (; *end; ++end) {
+    if (static_cast<unsigned char>(*end) >= 0x80) return -1;
+  }
+  return end - source;
+}
 
 // Source to UTF-16 into wide (resized to fit, NUL included); false when nothing could be converted.
 bool ToWide(const char* source, int sourceCodePage, std::vector<wchar_t>& wide) {
@@ -25,6 +44,18 @@ int FromWide(const wchar_t* wide, int targetCodePage, char* target, int targetSi
 }  // namespace
 
 int ConvertCodePage(const char* source, int sourceCodePage, char* target, int targetCodePage, int targetSize) {
+  if (BothWriteAsciiAsItself(sourceCodePage, targetCodePage)) {
+    if (const long long length = AsciiLength(source); length >= 0 && length < 0x7FFFFFFF) {
+      const int needed = static_cast<int>(length) + 1;
+      if (targetSize == 0) return needed;  // a question for the size, as the system's conversion answers it
+      if (needed > targetSize) {
+        if (targetSize > 0) target[0] = '\0';
+        return 0;
+      }
+      std::memcpy(target, source, static_cast<size_t>(needed));
+      return needed;
+    }
+  }
   std::vector<wchar_t> wide;
   if (!ToWide(source, sourceCodePage, wide)) return 0;
   const int written = FromWide(wide.data(), targetCodePage, target, targetSize);
@@ -36,6 +67,7 @@ int ConvertCodePage(const char* source, int sourceCodePage, char* target, int ta
 }
 
 const char* CodePageConverter::Convert(const char* source, int sourceCodePage, int targetCodePage) {
+  if (BothWriteAsciiAsItself(sourceCodePage, targetCodePage) && AsciiLength(source) >= 0) return source;
   if (!ToWide(source, sourceCodePage, m_wide)) return nullptr;
   const int needed = FromWide(m_wide.data(), targetCodePage, nullptr, 0);
   if (needed <= 0) return nullptr;

@@ -17,7 +17,8 @@ int ConvertCodePage(const char* source, int sourceCodePage, char* target, int ta
 // becomes three bytes of UTF-8).
 class CodePageConverter {
  public:
-  // The converted text, NUL-terminated, valid until the next call; null when source cannot be converted.
+  // The converted text, NUL-terminated, valid until the next call (and while source lives: a text that is the same
+  // in both code pages is source itself); null when source cannot be converted.
   const char* Convert(const char* source, int sourceCodePage, int targetCodePage);
 
  private:

@@ -35,6 +35,29 @@ class IndexDatabase(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(folder, "index")))
 
 
+class CodePageConversion(unittest.TestCase):
+    def test_texts_convert_alike_whether_copied_or_converted(self):
+        """7-bit texts are copied, others go through the system's conversion: both fill a buffer of the exact size and
+        refuse one byte less, leaving the empty text."""
+        code, out, _ = probe("convert")
+        self.assertEqual(code, 0, out)
+
+        def hex_of(text):
+            return " ".join(f"{b:02X}" for b in text)
+
+        expected = []
+        for name, source, target in [
+                ("ascii-932", b"Z:\\Account\\~a\t\x7F:1.eml", b"Z:\\Account\\~a\t\x7F:1.eml"),
+                ("ascii-utf8", b"Account\\inbox:2", b"Account\\inbox:2"),
+                ("kana-932", b"\x8E\xF3\x90\x4D\xB1", "受信ｱ".encode("utf-8")),
+                ("kana-utf8", "受ｱ".encode("utf-8"), "受ｱ".encode("cp932"))]:
+            size = len(target) + 1
+            expected += [f"{name} {size} {hex_of(target)}".rstrip(), f"  exact {size} {hex_of(target)}".rstrip(),
+                         "  short 0", f"  grown 0 {hex_of(target)}".rstrip()]
+        expected += ["empty 1", "  exact 1", "  short 1", "  grown 0"]  # a size of 0 asks for the size
+        self.assertEqual(out.splitlines(), expected)
+
+
 class DiagnosticLog(unittest.TestCase):
     """Drive J: is a symbolic link in the prefix's dosdevices, made for the test and removed after it."""
 

@@ -1,11 +1,14 @@
 // Drives the search-index core under Wine and prints what it sees, one line per step, for test_corvidex_core.py.
 //   corvidex_core_probe index <folder>  binds estraier.dll, stores, finds, removes and counts documents there
 //   corvidex_core_probe log             starts the diagnostic log at "J:\Corvidex.log"
+//   corvidex_core_probe convert         converts a table of texts between code page 932 and UTF-8
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "log/diagnostic_log.h"
 #include "index/estraier_db.h"
+#include "text/code_page.h"
 
 namespace {
 // The messages as the indexing job hands them over: paths and texts in UTF-8.
@@ -66,15 +69,54 @@ int Index(const char* folder) {
   std::printf("closed docs %d\n", db.GetDocNum());
   return 0;
 }
+void PrintConverted(const char* name, int result, const char* text) {
+  std::printf("%s %d", name, result);
+  for (const char* p = text; p && *p; ++p) std::printf(" %02X", static_cast<unsigned char>(*p));
+  std::printf("\n");
+}
+
+// Each text both ways, whole and into buffers of its exact size and one byte less.
+int Convert() {
+  struct Case {
+    const char* name;
+    const char* text;
+    int from;
+    int to;
+  };
+  const Case cases[] = {
+      {"ascii-932", "Z:\\Account\\~a\t\x7F:1.eml", kClientCodePage, kUtf8CodePage},
+      {"ascii-utf8", "Account\\inbox:2", kUtf8CodePage, kClientCodePage},
+      {"kana-932", "\x8E\xF3\x90\x4D\xB1", kClientCodePage, kUtf8CodePage},  // 受信 and a half-width katakana
+      {"kana-utf8", "\xE5\x8F\x97\xEF\xBD\xB1", kUtf8CodePage, kClientCodePage},
+      {"empty", "", kClientCodePage, kUtf8CodePage},
+  };
+  for (const Case& c : cases) {
+    char target[64];
+    const int whole = ConvertCodePage(c.text, c.from, target, c.to, sizeof target);
+    PrintConverted(c.name, whole, target);
+    if (whole > 0) {
+      std::memset(target, 'x', sizeof target);
+      PrintConverted("  exact", ConvertCodePage(c.text, c.from, target, c.to, whole), target);
+      std::memset(target, 'x', sizeof target);
+      const int shorter = ConvertCodePage(c.text, c.from, target, c.to, whole - 1);
+      PrintConverted("  short", shorter, whole > 1 ? target : "");
+    }
+    CodePageConverter converter;
+    PrintConverted("  grown", 0, converter.Convert(c.text, c.from, c.to));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "index" && argc > 2) return Index(argv[2]);
+  if (command == "convert") return Convert();
   if (command == "log") {
     std::printf("log %d\n", StartDiagnosticLog("J:\\Corvidex.log"));
     return 0;
   }
-  std::fprintf(stderr, "usage: corvidex_core_probe index <folder> | log\n");
+  std::fprintf(stderr, "usage: corvidex_core_probe index <folder> | log | convert\n");
   return 2;
 }

@@ -23,12 +23,14 @@ long long AsciiLength(const char* source) {
   return end - source;
 }
 
-// Source to UTF-16 into wide (resized to fit, NUL included); false when nothing could be converted.
+// Source to UTF-16 into wide (grown to fit, NUL included); false when nothing could be converted. A byte of code
+// page 932 or of UTF-8 never makes more than one UTF-16 unit (a pair of 932, a 4-byte UTF-8 sequence makes two), so
+// a buffer of the source's length takes it in one pass, without asking for the size first.
 bool ToWide(const char* source, int sourceCodePage, std::vector<wchar_t>& wide) {
-  const int needed = MultiByteToWideChar(sourceCodePage, 0, source, -1, nullptr, 0);
-  if (needed <= 0) return false;
-  if (wide.size() < static_cast<size_t>(needed)) wide.resize(needed);
-  return MultiByteToWideChar(sourceCodePage, 0, source, -1, wide.data(), needed) == needed;
+  const size_t units = std::strlen(source) + 1;
+  if (units > 0x7FFFFFFF) return false;
+  if (wide.size() < units) wide.resize(units);
+  return MultiByteToWideChar(sourceCodePage, 0, source, -1, wide.data(), static_cast<int>(units)) > 0;
 }
 
 // UTF-16 to the target code page: the bytes written with the NUL, 0 on failure. targetSize 0 asks for the size.
@@ -69,6 +71,11 @@ int ConvertCodePage(const char* source, int sourceCodePage, char* target, int ta
 const char* CodePageConverter::Convert(const char* source, int sourceCodePage, int targetCodePage) {
   if (BothWriteAsciiAsItself(sourceCodePage, targetCodePage) && AsciiLength(source) >= 0) return source;
   if (!ToWide(source, sourceCodePage, m_wide)) return nullptr;
+  // The buffer kept from the texts before takes most texts at once; only a larger one asks for its size.
+  if (!m_converted.empty() &&
+      FromWide(m_wide.data(), targetCodePage, m_converted.data(), static_cast<int>(m_converted.size())) > 0) {
+    return m_converted.data();
+  }
   const int needed = FromWide(m_wide.data(), targetCodePage, nullptr, 0);
   if (needed <= 0) return nullptr;
   if (m_converted.size() < static_cast<size_t>(needed)) m_converted.resize(needed);

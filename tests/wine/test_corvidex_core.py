@@ -55,6 +55,9 @@ class CodePageConversion(unittest.TestCase):
             expected += [f"{name} {size} {hex_of(target)}".rstrip(), f"  exact {size} {hex_of(target)}".rstrip(),
                          "  short 0", f"  grown 0 {hex_of(target)}".rstrip()]
         expected += ["empty 1", "  exact 1", "  short 1", "  grown 0"]  # a size of 0 asks for the size
+        long_kana = "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿ".encode("utf-8")
+        expected += [f"kana-long {len(long_kana) + 1} {hex_of(long_kana)}",
+                     f"  exact {len(long_kana) + 1} {hex_of(long_kana)}", "  short 0", f"  grown 0 {hex_of(long_kana)}"]
         self.assertEqual(out.splitlines(), expected)
 
 

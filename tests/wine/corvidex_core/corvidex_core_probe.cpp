@@ -75,7 +75,8 @@ void PrintConverted(const char* name, int result, const char* text) {
   std::printf("\n");
 }
 
-// Each text both ways, whole and into buffers of its exact size and one byte less.
+// Each text both ways, whole and into buffers of its exact size and one byte less; and all of them in turn through
+// one growing converter, whose buffer a longer text outgrows.
 int Convert() {
   struct Case {
     const char* name;
@@ -89,7 +90,9 @@ int Convert() {
       {"kana-932", "\x8E\xF3\x90\x4D\xB1", kClientCodePage, kUtf8CodePage},  // 受信 and a half-width katakana
       {"kana-utf8", "\xE5\x8F\x97\xEF\xBD\xB1", kUtf8CodePage, kClientCodePage},
       {"empty", "", kClientCodePage, kUtf8CodePage},
+      {"kana-long", "\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC\xBD\xBE\xBF", kClientCodePage, kUtf8CodePage},
   };
+  CodePageConverter converter;
   for (const Case& c : cases) {
     char target[64];
     const int whole = ConvertCodePage(c.text, c.from, target, c.to, sizeof target);
@@ -101,7 +104,6 @@ int Convert() {
       const int shorter = ConvertCodePage(c.text, c.from, target, c.to, whole - 1);
       PrintConverted("  short", shorter, whole > 1 ? target : "");
     }
-    CodePageConverter converter;
     PrintConverted("  grown", 0, converter.Convert(c.text, c.from, c.to));
   }
   return 0;

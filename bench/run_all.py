@@ -4,7 +4,8 @@
 Rows: parser throughput (MB/s); documents per second of the mapping (PutMessage), of the index job, of the purge
 job and of a bare loop that puts the same documents straight into the library; the jobs' overhead over the bare
 loop as a ratio; the index job's time split into the library, the client's API, the dialog's controls, the waits
-for the dialog's ticks and the plug-in's own, and its share outside the library and the client's API; the first
+for the dialog's ticks (and those of them at each folder's first yield, while the client shows the folder the job
+has selected) and the plug-in's own, and its share outside the library and the client's API; the first
 index and a re-index of the unchanged store (reindex=changed); the peak memory of the client process at each corpus
 size; the time the jobs waited for the progress dialog's ticks; Pickwire's requests per second and its delay from
 write to selection.
@@ -150,12 +151,13 @@ def main():
                   lambda f, s=size: f["bare"] / f["jobs"][s]["index"])]
         rows += [(f"index job {size}, {part} (s of the job)",
                   lambda f, s=size, p=part: (split(f, s, p), split(f, s, "job")))
-                 for part in ("library", "client", "dialog", "wait", "own")]
+                 for part in ("library", "client", "dialog", "wait", "folder wait", "own")]
         rows += [(f"index job {size}, outside library and client (%)",
                   lambda f, s=size: 100 * (split(f, s, "job") - split(f, s, "library") - split(f, s, "client"))
                   / split(f, s, "job")),
                  (f"index {size}: first run, re-index unchanged (s)",
-                  lambda f, s=size: (f["jobs"][s]["first"], f["jobs"][s]["again"])),
+                  lambda f, s=size: f"{f['jobs'][s]['first']:.2f}, {f['jobs'][s]['again']:.2f} "
+                                    f"({f['jobs'][s]['first'] / f['jobs'][s]['again']:.1f}x)"),
                  (f"peak memory of the client, index {size} (MiB)", lambda f, s=size: f["jobs"][s]["index peak"]),
                  (f"peak memory of the client, re-index {size} (MiB)", lambda f, s=size: f["jobs"][s]["reindex peak"]),
                  (f"peak memory of the client, purge {size} (MiB)", lambda f, s=size: f["jobs"][s]["purge peak"]),
@@ -168,7 +170,9 @@ def main():
         cells = []
         for name in names:
             value = pick(columns[name])
-            if isinstance(value, tuple):
+            if isinstance(value, str):
+                cells.append(value)
+            elif isinstance(value, tuple):
                 cells.append(f"{value[0]:.2f} of {value[1]:.2f}")
             else:
                 cells.append(f"{value:.2f}" if value < 100 else f"{value:.0f}")

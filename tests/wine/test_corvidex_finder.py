@@ -26,6 +26,8 @@ SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
 REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
 WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
 VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN = 9, 13, 27, 40
+VK_CONTROL, VK_MENU = 17, 18
+HIT_LIST = 114
 DATE_COLUMN, RANK_COLUMN = 1, 0
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
@@ -145,6 +147,15 @@ class CorvidexFinder(unittest.TestCase):
         # Find, sender, subject, first and last day, the hits, the preview, and round to the search box (Retry and
         # the page buttons are hidden or disabled here).
         self.assertEqual(order, ["1", "103", "105", "107", "109", "114", "115", str(SEARCH_BOX)])
+
+    def test_ctrl_f_and_alt_s_go_back_to_the_search_box(self):
+        finder = self.start()
+        finder.search("見積", "件目")
+        for modifier, key in ((VK_CONTROL, ord("F")), (VK_MENU, ord("S"))):
+            # From the hit list, six Tabs on from the search box.
+            moved = finder.probe(*["key-focused", str(VK_TAB)] * 6, "focus")
+            self.assertEqual(moved[-1], ["focus", str(HIT_LIST)])
+            self.assertEqual(finder.probe("chord", str(modifier), str(key), "focus"), [["focus", str(SEARCH_BOX)]])
 
     def test_hits_sort_by_date_and_back_to_relevance(self):
         finder = self.start()

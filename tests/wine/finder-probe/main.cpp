@@ -7,6 +7,8 @@
 //   set <control id> <text>          WM_SETTEXT to a control (the fields change as if typed)
 //   key <control id> <virtual key>   a key press posted to a control (through the window's message loop)
 //   key-focused <virtual key>        a key press posted to the control that has the focus
+//   chord <modifier key> <key>       the window brought to the front, then a key pressed with a modifier (Control,
+//                                    Alt) held, as input of the system (posted keys carry no modifier state)
 //   focus                            prints "focus\t<control id of the focused control, or 0>"
 //   click <control id>               a click on a button
 //   click-heading <column>           a mouse click on a heading of the hit list (from 0)
@@ -252,6 +254,24 @@ bool PostKeyToFocus(WPARAM key) {
   return true;
 }
 
+// Keyboard input as the system takes it from a keyboard: the modifier's state is the thread's key state when the
+// window's loop reads the keys, as accelerators and mnemonics need.
+bool PressChord(WORD modifier, WORD key) {
+  SetForegroundWindow(g_window);
+  Sleep(300);
+  if (GetForegroundWindow() != g_window) return Fail("the window did not come to the front");
+  INPUT inputs[4] = {};
+  const WORD keys[4] = {modifier, key, key, modifier};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+  }
+  if (SendInput(4, inputs, sizeof(INPUT)) != 4) return Fail("SendInput");
+  Sleep(300);
+  return true;
+}
+
 bool Close() {
   PostMessageW(g_window, WM_CLOSE, 0, 0);
   const ULONGLONG deadline = GetTickCount64() + 20000;
@@ -298,6 +318,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"key-focused" && argument(1)) {
       ok = NeedWindow() && PostKeyToFocus(static_cast<WPARAM>(_wtoi(argument(1))));
       i += 1;
+    } else if (command == L"chord" && argument(2)) {
+      ok = NeedWindow() && PressChord(static_cast<WORD>(_wtoi(argument(1))), static_cast<WORD>(_wtoi(argument(2))));
+      i += 2;
     } else if (command == L"focus") {
       ok = NeedWindow();
       if (ok) Print("focus\t" + std::to_string(GetDlgCtrlID(FocusedControl())));

@@ -126,6 +126,9 @@ BOOL CProgressDlg4Fiber::OnIdle() { return FALSE; }
 
 void CProgressDlg4Fiber::SetCaption(const char* text) {
   m_state.SetCaption(text);
+  // A new folder names none of its messages yet: the last folder's must not show under its caption. A folder with
+  // messages names one before the next update, so this costs no repaint there.
+  m_state.SetStatusText("");
 #ifdef CORVIDEX_TICK_STATS
   m_newFolderSinceYield = true;
 #endif

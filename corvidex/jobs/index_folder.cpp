@@ -94,7 +94,7 @@ void CCorvidex::IndexFolderProc(char* path) {
     }
   }
   // The folder's final count is shown whatever the pace. The status keeps naming the last message until the next
-  // folder's first replaces it: clearing it would cost one more repaint a folder for nothing a person could read.
+  // folder begins: clearing it here would cost one more repaint a folder for nothing a person could read.
   dialog.ShowProgress();
   dialog.YieldWhenDue();
 }

@@ -179,6 +179,7 @@ class PurgeJob(unittest.TestCase):
         inbox = store.folder_ctxpath("taro/受信箱")
         foreign = ["cvdx:" + inbox + ":\U0001F600.eml", "cvdx:" + inbox + ":" + "x" * 600 + ".eml"]
         cw.seed(self, os.path.join(database, "idx"), foreign)
+        store.add_folder("taro/大量/空")  # walked right after a folder with documents, it has none of its own
 
         journal = cw.run(store, folder, [f"select {long_folder}", f"command Corvidex.dll {cw.PURGE_FOLDER}",
                                          "select", f"command Corvidex.dll {cw.PURGE_SUBFOLDERS}"])
@@ -190,6 +191,18 @@ class PurgeJob(unittest.TestCase):
         counts = [cw.summary(box.text)[0] for box in journal.msgboxes()]
         self.assertEqual(counts, [indexed.documents + 2, indexed.documents + 2 - len(removed)])
         self.assertEqual(purged.documents, counts[-1])
+        # Under each folder's caption the status names only documents that the folder's prefix finds (its own and
+        # those of the folders below it), or none: a folder without documents must not show the folder before it.
+        # The journal has a line for what changes; each update ends with the bar's position.
+        start = [i for i, (kind, _) in enumerate(journal.records) if kind == "dialog"][1]
+        caption, shown = None, ""
+        for kind, fields in journal.records[start:]:
+            if kind == "caption":
+                caption = fields[0]
+            elif kind == "status":
+                shown = fields[0]
+            elif kind == "progress" and fields[0] == "pos" and shown not in ("", "flushing...", "closing..."):
+                self.assertTrue(shown.startswith(caption), (caption, shown))
 
 
 class Abort(unittest.TestCase):
@@ -202,7 +215,7 @@ class Abort(unittest.TestCase):
             store.add_message("taro/大量/子", f"{i:04}.eml", f"Subject: 子{i}\r\n\r\n子の本文 {i}\r\n")
         folder = cw.plugin_folder(self, conf="index=\n", extra_dlls=["CancelAtStatus.dll"])
         # The cancel button is clicked at the first status text the dialog shows, the big folder's first message
-        # (a new folder's first item is shown at once); the job yields right after it (the helper holds the thread
+        # (a job's first item is shown at once); the job yields right after it (the helper holds the thread
         # longer than the job runs between yields), and the dialog sees the click.
         journal = cw.run(store, folder, ["select taro/大量", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}",
                                          f"command Corvidex.dll {cw.INDEX_FOLDER}"],

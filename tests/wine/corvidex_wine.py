@@ -3,6 +3,7 @@ library beside the client matters), runs of the stand-in, and the index read bac
 import collections
 import pathlib
 import shutil
+import tempfile
 from unittest import mock
 
 import standin
@@ -10,8 +11,41 @@ import winenv
 
 PLUGIN = "Corvidex.dll"
 INDEX_FOLDER, INDEX_SUBFOLDERS, PURGE_FOLDER, PURGE_SUBFOLDERS = 35000, 35001, 35002, 35003
+INDEX_FOLDER_NAME = "索引"  # where the programs' tests keep the index, beside the plug-in
 
 Index = collections.namedtuple("Index", "documents words by_uri")
+
+
+def copy_binaries(folder, names):
+    """Copies programs and DLLs of this build into folder (by their file names)."""
+    for name in names:
+        shutil.copy(winenv.binary(name), pathlib.Path(folder) / pathlib.Path(name).name)
+
+
+def install_indexed(cls, prefix, program, messages, more_messages=(), select="select "):
+    """For a test class of a program that reads the index: a store of messages (folder, file name, text) and of
+    more_messages, and a plug-in folder laid out as on a user's machine (Corvidex.dll with its index in a
+    Japanese-named folder beside it, estraier.dll, Pickwire.dll polling every 100 ms, and program), the store
+    indexed there by the index job with subfolders from the folder that select opens. Sets cls.root, cls.store,
+    cls.paths (each of messages' file names to its message path) and cls.plugins; all are removed after the class."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    cls.addClassCleanup(shutil.rmtree, root, True)
+    cls.root = pathlib.Path(root)
+    cls.store = standin.Store(cls.root / "store")
+    cls.paths = {name: cls.store.add_message(folder, name, text) for folder, name, text in messages}
+    for folder, name, text in more_messages:
+        cls.store.add_message(folder, name, text)
+    cls.plugins = cls.root / "plugins"
+    cls.plugins.mkdir()
+    copy_binaries(cls.plugins, [PLUGIN, "estraier.dll", "Pickwire.dll", program])
+    (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER_NAME}\n".encode("cp932"))
+    (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
+    journal = standin.run_standin(cls.store, plugins=[cls.plugins / PLUGIN],
+                                  script=[select, f"command {PLUGIN} {INDEX_SUBFOLDERS}"])
+    boxes = journal.msgboxes()
+    documents = len(messages) + len(more_messages)
+    assert len(boxes) == 1 and f"doc num: {documents}" in boxes[0].text, journal.text
+    assert (cls.plugins / INDEX_FOLDER_NAME).is_dir(), journal.text
 
 
 def plugin_folder(test, conf="index=\n", extra_dlls=()):

@@ -15,13 +15,14 @@ import tempfile
 import time
 import unittest
 
+import corvidex_wine as cw
 import index_holder
 import standin
 import winenv
 
 FINDER = "corvidex-finder.exe"
 PROBE = "finder-probe.exe"
-INDEX_FOLDER = "索引"
+INDEX_FOLDER = cw.INDEX_FOLDER_NAME
 SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
 REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
 WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
@@ -39,11 +40,6 @@ REVISED = ("taro/受信箱/案件", "0002.eml",
 MEETING = ("taro/送信済み", "0003.eml",
            "From: tanaka@example.com\r\nSubject: Meeting\r\nDate: Tue, 2 Jan 2024 10:00:00 +0900\r\n"
            "\r\nAgenda of the meeting.\r\n")
-
-
-def copy_binaries(folder, names):
-    for name in names:
-        shutil.copy(winenv.binary(name), os.path.join(folder, os.path.basename(name)))
 
 
 class Finder:
@@ -85,24 +81,10 @@ class Finder:
 class CorvidexFinder(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        root = tempfile.mkdtemp(prefix="corvidex-finder-")
-        cls.addClassCleanup(shutil.rmtree, root, True)
-        cls.root = pathlib.Path(root)
-        cls.store = standin.Store(cls.root / "store")
-        cls.paths = {name: cls.store.add_message(folder, name, text) for folder, name, text in
-                     (ESTIMATE, REVISED, MEETING)}
-        for n in range(REPORTS):
-            cls.store.add_message("hanako/週報", f"{n:04d}.eml",
-                                  f"From: hanako@example.jp\r\nSubject: 週報 {n}\r\n\r\n今週の定例報告です。\r\n")
-        cls.plugins = cls.root / "plugins"
-        cls.plugins.mkdir()
-        copy_binaries(cls.plugins, ["Corvidex.dll", "estraier.dll", "Pickwire.dll", FINDER])
-        (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
-        (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
-        journal = standin.run_standin(cls.store, plugins=[cls.plugins / "Corvidex.dll"],
-                                      script=["select ", "command Corvidex.dll 35001"])
-        boxes = journal.msgboxes()
-        assert len(boxes) == 1 and f"doc num: {3 + REPORTS}" in boxes[0].text, journal.text
+        reports = [("hanako/週報", f"{n:04d}.eml",
+                    f"From: hanako@example.jp\r\nSubject: 週報 {n}\r\n\r\n今週の定例報告です。\r\n")
+                   for n in range(REPORTS)]
+        cw.install_indexed(cls, "corvidex-finder-", FINDER, [ESTIMATE, REVISED, MEETING], reports)
 
     def start(self, folder=None, args=(), env=None):
         finder = Finder(folder or self.plugins, args, env)
@@ -266,7 +248,7 @@ class CorvidexFinder(unittest.TestCase):
         path = store.add_message(*MEETING)
         plugins = self.root / "gone-plugins"
         plugins.mkdir()
-        copy_binaries(plugins, ["Corvidex.dll", "estraier.dll", FINDER])
+        cw.copy_binaries(plugins, ["Corvidex.dll", "estraier.dll", FINDER])
         (plugins / "Corvidex.conf").write_bytes(b"index=index\n")
         standin.run_standin(store, plugins=[plugins / "Corvidex.dll"],
                             script=["select taro", "command Corvidex.dll 35001"])
@@ -306,7 +288,7 @@ class CorvidexFinder(unittest.TestCase):
         for name, binaries, conf, args, message in cases:
             with self.subTest(name):
                 folder = winenv.temporary_folder(self, "corvidex-finder-alone-")
-                copy_binaries(folder, binaries)
+                cw.copy_binaries(folder, binaries)
                 if conf is not None:
                     pathlib.Path(folder, "Corvidex.conf").write_bytes(conf.encode("cp932"))
                 finder = self.start(folder, args)
@@ -314,7 +296,7 @@ class CorvidexFinder(unittest.TestCase):
                 self.assertEqual(finder.rows(), [])
                 if name == "no library":
                     # Retry finds the library once it is there.
-                    copy_binaries(folder, ["estraier.dll"])
+                    cw.copy_binaries(folder, ["estraier.dll"])
                     finder.probe("click", str(RETRY), "wait-status", "1～2 件目 / 2 件", "30")
                 finder.close()
 

@@ -8,17 +8,16 @@ in UTF-8. Error cases run the program from folders that lack one piece each.
 import json
 import os
 import pathlib
-import shutil
-import tempfile
 import time
 import unittest
 
+import corvidex_wine as cw
 import index_holder
 import standin
 import winenv
 
 SEARCH = "corvidex-search.exe"
-INDEX_FOLDER = "索引"
+INDEX_FOLDER = cw.INDEX_FOLDER_NAME
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
             "From: 山田 <yamada@example.jp>\r\nSubject: 見積のお願い\r\nDate: Mon, 1 Jan 2024 09:00:00 +0900\r\n"
@@ -30,31 +29,10 @@ REMINDER = ("taro/送信済み", "0003.eml",
             "From: Tanaka <tanaka@example.com>\r\nSubject: Invoice reminder\r\n\r\nThe invoice is attached.\r\n")
 
 
-def copy_binaries(folder, names):
-    for name in names:
-        shutil.copy(winenv.binary(name), os.path.join(folder, os.path.basename(name)))
-
-
 class CorvidexSearch(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        root = tempfile.mkdtemp(prefix="corvidex-search-")
-        cls.addClassCleanup(shutil.rmtree, root, True)
-        cls.root = pathlib.Path(root)
-        cls.store = standin.Store(cls.root / "store")
-        cls.paths = {name: cls.store.add_message(folder, name, text) for folder, name, text in
-                     (ESTIMATE, MEETING, REMINDER)}
-        cls.plugins = cls.root / "plugins"
-        cls.plugins.mkdir()
-        copy_binaries(cls.plugins, ["Corvidex.dll", "estraier.dll", "Pickwire.dll", SEARCH])
-        (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
-        (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
-
-        journal = standin.run_standin(cls.store, plugins=[cls.plugins / "Corvidex.dll"],
-                                      script=["select taro", "command Corvidex.dll 35001"])
-        boxes = journal.msgboxes()
-        assert len(boxes) == 1 and "doc num: 3" in boxes[0].text, journal.text
-        assert (cls.plugins / INDEX_FOLDER).is_dir(), journal.text
+        cw.install_indexed(cls, "corvidex-search-", SEARCH, [ESTIMATE, MEETING, REMINDER], select="select taro")
 
     def search(self, *args, folder=None, timeout=60):
         """Runs the program; returns (exit code, stdout as bytes, stderr as text)."""
@@ -111,7 +89,7 @@ class CorvidexSearch(unittest.TestCase):
         index = winenv.winpath(str(self.plugins / INDEX_FOLDER))
         other = self.root / "elsewhere"
         other.mkdir(exist_ok=True)
-        copy_binaries(other, ["estraier.dll", SEARCH])
+        cw.copy_binaries(other, ["estraier.dll", SEARCH])
         code, out, err = self.search("--index", index, "お願い", folder=other)
         self.assertEqual(code, 0, err)
         self.assertIn(self.uri("0001.eml").encode("cp932"), out)
@@ -178,7 +156,7 @@ class CorvidexSearch(unittest.TestCase):
         for name, binaries, conf_bytes, exit_code, message in cases:
             with self.subTest(name):
                 folder = winenv.temporary_folder(self, "corvidex-search-alone-")
-                copy_binaries(folder, [SEARCH, *binaries])
+                cw.copy_binaries(folder, [SEARCH, *binaries])
                 if conf_bytes is not None:
                     pathlib.Path(folder, "Corvidex.conf").write_bytes(conf_bytes)
                 code, out, err = self.search("invoice", folder=folder)

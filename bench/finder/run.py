@@ -19,7 +19,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 import shutil
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -27,41 +26,26 @@ SOURCE = HERE.parent.parent
 sys.path.insert(0, str(SOURCE / "tests" / "wine"))
 
 import winenv  # noqa: E402
+from finder_window import FinderWindow  # noqa: E402
 
 QUERIES = ["打ち合わせ", "item42", "議事録 item7"]
 SEARCH_BOX = "101"
 
 
-def probe(*commands):
-    result = winenv.run(winenv.binary("finder-probe.exe"), list(commands), timeout=300)
-    lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
-    if result.returncode != 0:
-        raise SystemExit(f"finder-probe {' '.join(commands)}: {lines}")
-    return lines
-
-
 def window_figures(index):
-    finder = winenv.popen(winenv.binary("corvidex-finder.exe"), ["--index", winenv.winpath(str(index))],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rows = []
-    try:
-        probe("wait-window", "60")
+    with FinderWindow(winenv.binary("corvidex-finder.exe"), ["--index", winenv.winpath(str(index))],
+                      error=SystemExit, timeout=300) as finder:
         for query in QUERIES:
             seconds = []
             for _ in range(3):
-                probe("set", SEARCH_BOX, "", "sleep", "800")
-                status = probe("set", SEARCH_BOX, query, "sleep", "600", "wait-status", "秒", "300")[-1][1]
+                finder.probe("set", SEARCH_BOX, "", "sleep", "800")
+                status = finder.probe("set", SEARCH_BOX, query, "sleep", "600", "wait-status", "秒", "300")[-1][1]
                 found = re.search(r"/ ([\d,]+) 件 \(([\d.]+) 秒\)", status)
                 if not found:
                     raise SystemExit(f"unexpected status: {status}")
                 seconds.append(float(found.group(2)))
             rows.append((query, found.group(1), min(seconds)))
-        probe("close")
-        finder.wait(timeout=60)
-    finally:
-        if finder.poll() is None:
-            finder.kill()
-            finder.wait()
     return rows
 
 

@@ -10,12 +10,11 @@ that is gone) must each show their message in the window.
 import os
 import pathlib
 import shutil
-import subprocess
-import tempfile
 import time
 import unittest
 
 import corvidex_wine as cw
+from finder_window import FinderWindow
 import index_holder
 import standin
 import winenv
@@ -42,42 +41,6 @@ MEETING = ("taro/送信済み", "0003.eml",
            "\r\nAgenda of the meeting.\r\n")
 
 
-class Finder:
-    """corvidex-finder.exe running in the background, and the probe that drives it."""
-
-    def __init__(self, folder, args=(), env=None):
-        self._stderr = tempfile.TemporaryFile()
-        self.process = winenv.popen(os.path.join(folder, FINDER), list(args), env=env, stdout=subprocess.DEVNULL,
-                                    stderr=self._stderr)
-        self.probe("wait-window", "60")
-
-    def probe(self, *commands, timeout=120):
-        """Runs finder-probe with the commands; returns its output lines split at tabs."""
-        result = winenv.run(winenv.binary(PROBE), list(commands), timeout=timeout)
-        lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
-        if result.returncode != 0:
-            raise AssertionError(f"finder-probe {' '.join(commands)}: {lines}")
-        return lines
-
-    def search(self, words, wait_for):
-        """Types words into the search box and waits until the status line holds wait_for; returns the status."""
-        return self.probe("type", words, "wait-status", wait_for, "30")[-1][1]
-
-    def rows(self):
-        return [line[1:] for line in self.probe("rows") if line[0] == "row"]
-
-    def close(self):
-        if self.process.poll() is None:
-            try:
-                self.probe("close")
-                self.process.wait(timeout=60)
-            finally:
-                if self.process.poll() is None:
-                    self.process.kill()
-                    self.process.wait()
-        self._stderr.close()
-
-
 class CorvidexFinder(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -87,7 +50,7 @@ class CorvidexFinder(unittest.TestCase):
         cw.install_indexed(cls, "corvidex-finder-", FINDER, [ESTIMATE, REVISED, MEETING], reports)
 
     def start(self, folder=None, args=(), env=None):
-        finder = Finder(folder or self.plugins, args, env)
+        finder = FinderWindow(os.path.join(folder or self.plugins, FINDER), args, env)
         self.addCleanup(finder.close)
         return finder
 

@@ -17,7 +17,6 @@ Usage: MAILINDEX_BUILD=build/<flavour> tools/demo/main_job.py [--word WORD] [--m
 """
 import argparse
 import json
-import os
 import pathlib
 import shutil
 import subprocess
@@ -31,6 +30,7 @@ sys.path.insert(0, str(SOURCE / "tests" / "wine"))
 
 import standin  # noqa: E402
 import winenv  # noqa: E402
+from finder_window import FinderWindow  # noqa: E402
 
 INDEX_WITH_SUBFOLDERS = 35001
 BINARIES = ["Corvidex.dll", "Pickwire.dll", "estraier.dll", "corvidex-search.exe", "corvidex-finder.exe"]
@@ -60,24 +60,12 @@ def search(folder, args):
     return result.returncode, result.stdout, result.stderr.decode("cp932", "replace")
 
 
-def probe(*commands):
-    """Drives the search window with finder-probe; returns its output lines split at tabs."""
-    result = winenv.run(winenv.binary("finder-probe.exe"), list(commands), timeout=120)
-    lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
-    if result.returncode != 0:
-        raise SystemExit(f"finder-probe {' '.join(commands)}: {lines}")
-    return lines
-
-
 def use_search_window(plugins, client, word, out):
     """Searches in corvidex-finder, takes its screenshot, opens the first hit with Enter; returns (hit, shots)."""
-    finder = winenv.popen(str(plugins / "corvidex-finder.exe"), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    try:
-        probe("wait-window", "60")
-        status = probe("type", word, "wait-status", "件目", "60")[-1][1]
-        rows = [line[1:] for line in probe("rows") if line[0] == "row"]
-        preview = probe("preview")[0][1]
+    with FinderWindow(plugins / "corvidex-finder.exe", error=SystemExit) as finder:
+        status = finder.probe("type", word, "wait-status", "件目", "60")[-1][1]
+        rows = finder.rows()
+        preview = finder.probe("preview")[0][1]
         print(f"\ncorvidex-finder: typed {word} into the search box")
         print(f"    {status}")
         for row in rows[:5]:
@@ -85,19 +73,13 @@ def use_search_window(plugins, client, word, out):
         print("    preview (marked words in [[ ]]): " + preview.replace("|", " / ")[:300])
         window_shot = screenshot_of_display(out / "search-window.png")
         before = len(client.journal_so_far().calls("EDA_SelectMessage"))
-        status = probe("key", str(FINDER_SEARCH_BOX), "13", "wait-status", "依頼しました", "30")[-1][1]
+        status = finder.probe("key", str(FINDER_SEARCH_BOX), "13", "wait-status", "依頼しました", "30")[-1][1]
         print(f"    Enter: {status}")
         deadline = time.monotonic() + 20
         while len(client.journal_so_far().calls("EDA_SelectMessage")) == before and time.monotonic() < deadline:
             time.sleep(0.2)
         time.sleep(1)
         opened_shot = screenshot_of_display(out / "client-after-search-window.png")
-        probe("close")
-        finder.wait(timeout=60)
-    finally:
-        if finder.poll() is None:
-            finder.kill()
-            finder.wait()
     return rows[0], [window_shot, opened_shot]
 
 

@@ -189,15 +189,20 @@ bool Preview() {
   return true;
 }
 
+// Asks a control of the window for a rectangle that it writes into the caller's memory (rect goes in as the
+// question, as LVM_GETITEMRECT takes it, and comes back as the answer); false when it has none.
+bool AskRect(HWND control, UINT message, WPARAM index, RECT& rect) {
+  CRemoteMemory remote(g_window, sizeof(RECT));
+  return control && remote.Ok() && remote.Write(0, &rect, sizeof rect) &&
+         SendMessageW(control, message, index, reinterpret_cast<LPARAM>(remote.Address())) &&
+         remote.Read(0, &rect, sizeof rect);
+}
+
 bool ClickHeading(int column) {
   const HWND header = reinterpret_cast<HWND>(SendMessageW(Control(kIdHitList), LVM_GETHEADER, 0, 0));
-  CRemoteMemory remote(g_window, sizeof(RECT));
-  if (!header || !remote.Ok()) return Fail("no heading");
+  if (!header) return Fail("no heading");
   RECT rect{};
-  if (!SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.Address())) ||
-      !remote.Read(0, &rect, sizeof rect)) {
-    return Fail("no such heading");
-  }
+  if (!AskRect(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), rect)) return Fail("no such heading");
   const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, point);
   PostMessageW(header, WM_LBUTTONUP, 0, point);
@@ -222,14 +227,9 @@ bool Placement() {
 
 bool DoubleClickRow(int row) {
   const HWND list = Control(kIdHitList);
-  CRemoteMemory remote(g_window, sizeof(RECT));
   RECT rect{};
   rect.left = LVIR_LABEL;
-  if (!remote.Ok() || !remote.Write(0, &rect, sizeof rect) ||
-      !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.Address())) ||
-      !remote.Read(0, &rect, sizeof rect)) {
-    return Fail("no such row");
-  }
+  if (!AskRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), rect)) return Fail("no such row");
   const LPARAM point = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
   PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
   PostMessageW(list, WM_LBUTTONUP, 0, point);

@@ -89,13 +89,19 @@ DWORD WINAPI SendLaterRequest(void* name) {
   return 0;
 }
 
-int EarlyClient(const std::string& name, bool closes) {
-  g_earlyClientCloses = closes;
+// The server as the probes run it: on a timer window of its own, ticking every 50 ms, counting what it serves.
+CNamedPipe::Settings ProbeServer(const std::string& name) {
   CNamedPipe::Settings settings;
   settings.name = name;
   settings.timerWindow = CreateTimerWindow();
   settings.pollingMs = 50;
   settings.observer = &g_observer;
+  return settings;
+}
+
+int EarlyClient(const std::string& name, bool closes) {
+  g_earlyClientCloses = closes;
+  CNamedPipe::Settings settings = ProbeServer(name);
   settings.instanceCreated = &ConnectEarly;
   CNamedPipe::CreateInstance(settings)->Start();
   if (!PumpUntil([] { return g_observer.count >= 1; }, 3000)) std::puts("timeout");
@@ -109,11 +115,7 @@ int EarlyClient(const std::string& name, bool closes) {
 }
 
 int DestroyWhileReading(const std::string& name) {
-  CNamedPipe::Settings settings;
-  settings.name = name;
-  settings.timerWindow = CreateTimerWindow();
-  settings.pollingMs = 50;
-  settings.observer = &g_observer;
+  CNamedPipe::Settings settings = ProbeServer(name);
   CNamedPipe::CreateInstance(settings)->Start();
   pickwire::UniqueHandle client;
   pickwire::OpenPipeForWriting(client, 5000, name.c_str());
@@ -180,11 +182,7 @@ DWORD WINAPI WatchBoxes(void* context) {
 }
 
 int FailedWait(const std::string& name) {
-  CNamedPipe::Settings settings;
-  settings.name = name;
-  settings.timerWindow = CreateTimerWindow();
-  settings.pollingMs = 50;
-  settings.observer = &g_observer;
+  CNamedPipe::Settings settings = ProbeServer(name);
   BoxWatcher watcher;
   HANDLE thread = CreateThread(nullptr, 0, &WatchBoxes, &watcher, 0, nullptr);
   // Handles are given out lowest free slot first: the server's first event (its connect event) takes the slot
@@ -224,11 +222,7 @@ void EndBusyTime(HWND window) {
 }
 
 int BusyWindow(const std::string& name) {
-  CNamedPipe::Settings settings;
-  settings.name = name;
-  settings.timerWindow = CreateTimerWindow();
-  settings.pollingMs = 50;
-  settings.observer = &g_observer;
+  CNamedPipe::Settings settings = ProbeServer(name);
   const HWND window = settings.timerWindow;
   CNamedPipe::CreateInstance(settings)->Start();
   constexpr DWORD kBusyMs = static_cast<DWORD>(CNamedPipe::kRequestDeadlineMs) + 500;

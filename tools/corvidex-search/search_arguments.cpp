@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "words_phrase.h"
+
 namespace corvidex_search {
 
 namespace {
@@ -26,14 +28,7 @@ ArgumentParse Refuse(std::string error) {
 
 }  // namespace
 
-std::string SearchArguments::Phrase() const {
-  std::string phrase;
-  for (const std::string& word : words) {
-    if (!phrase.empty()) phrase += ' ';
-    phrase += word;
-  }
-  return phrase;
-}
+std::string SearchArguments::Phrase() const { return PhraseOfWords(words); }
 
 ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
   ArgumentParse parse;
@@ -111,8 +106,10 @@ const char* UsageText() {
          "  --open N     show hit N in the mail client through Pickwire, and list only that hit\n"
          "  --           every later argument is a word, also one that begins with '-'\n"
          "\n"
-         "The words form the full-text library's search phrase: AND, OR and ANDNOT written in capitals between\n"
-         "words work as operators. With --attr alone, every document that matches the expressions is listed.\n"
+         "Every word must occur, anywhere in the message. OR and ANDNOT written in capitals between two words\n"
+         "work as operators (\"tanaka OR suzuki\", \"report ANDNOT draft\"); a word that holds spaces (quoted)\n"
+         "must occur as written, its parts next to each other. With --attr alone, every document that matches the\n"
+         "expressions is listed.\n"
          "\n"
          "Exit status:\n"
          "  0  hits were listed (with --open: the hit was sent to Pickwire)\n"

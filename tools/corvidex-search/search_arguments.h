@@ -23,7 +23,7 @@ struct SearchArguments {
   std::optional<int> openHit;                     // --open: rank of the hit to show, from 1
   std::vector<std::string> words;
 
-  // The words joined by single spaces, as the full-text library reads a search phrase.
+  // The library's search phrase of the words: all of them required (words_phrase.h).
   std::string Phrase() const;
 };
 

@@ -31,6 +31,9 @@ class ScriptRunner {
 
   Outcome Execute(const Statement& statement);
   Outcome PickMenuCommand(const Statement& statement);
+  Outcome Deliver(const Statement& statement);
+  Outcome Receive(const Statement& statement);
+  Outcome SaveView(const Statement& statement);
   void Fail(const Statement& statement, const std::string& reason);
   void PostStep();
 
@@ -41,4 +44,5 @@ class ScriptRunner {
   bool waitingForCommand_ = false;
   bool finished_ = false;
   std::wstring awaitedFile_;
+  bool endReceiveAfterWait_ = false;  // a receive statement's time is up when its wait ends
 };

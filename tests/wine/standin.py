@@ -18,6 +18,13 @@ For a test that talks to a plug-in while the client runs (a named pipe, for inst
         ...                        # talk to the plug-in
         journal = client.stop()    # the stand-in quits (unloads the plug-ins) and its journal is read
 
+Mail that arrives while the client runs comes from files outside the store (incoming_folder), through the
+statements deliver and receive:
+
+    spool = standin.incoming_folder(self, {"0002.eml": "Subject: new\\r\\n\\r\\nbody\\r\\n"})
+    script = ["select taro/受信箱", f"receive 500 taro/受信箱 {spool}"]            # or one file:
+    script = [f"deliver taro/受信箱 0002.eml {spool}\\0002.eml"]
+
 Statements and journal lines are those of standins/edmax/README.md. Folder paths in statements and in this module
 are paths below "Account\\" ("taro/受信箱" or "taro\\\\受信箱"); ctxPaths and message paths are Windows paths.
 This module knows nothing of particular plug-ins.
@@ -129,6 +136,15 @@ def plugin_folder(test, dlls, confs=None):
             data = text.encode("cp932") if isinstance(text, str) else bytes(text)
             (folder / name).write_bytes(data)
     return folder
+
+
+def incoming_folder(test, messages):
+    """A temporary folder outside the store holding message files (a dict of file name to text; str is encoded to
+    code page 932), for the statements deliver and receive. Returns its Windows path."""
+    folder = pathlib.Path(winenv.temporary_folder(test, "standin-incoming-"))
+    for name, text in messages.items():
+        (folder / name).write_bytes(text.encode("cp932") if isinstance(text, str) else bytes(text))
+    return winpath(folder)
 
 
 def unescape(field):

@@ -224,15 +224,17 @@ class StandinTest(unittest.TestCase):
 
     def test_user_input_restarts_the_systems_idle_clock(self):
         store = self.make_store()
-        journal = standin.run_standin(store, script=["select taro/受信箱", "wait 500", "idle", "input key", "idle",
-                                                     "wait 500", "idle", "input mouse", "idle"])
+        # The window system's own events around the window's first showing count as input: the first wait lets
+        # them pass, and the clock is measured from the script's own input on.
+        journal = standin.run_standin(store, script=["select taro/受信箱", "wait 500", "input key", "wait 500", "idle",
+                                                     "input mouse", "idle", "wait 500", "idle", "input key", "idle"])
         self.assertTrue(journal.finished, journal.text)
-        self.assertEqual(journal.lines("input"), [["key", "ok"], ["mouse", "ok"]])
-        before_key, after_key, before_mouse, after_mouse = [int(fields[0]) for fields in journal.lines("idle")]
-        self.assertGreaterEqual(before_key, 500)
+        self.assertEqual(journal.lines("input"), [["key", "ok"], ["mouse", "ok"], ["key", "ok"]])
+        before_mouse, after_mouse, before_key, after_key = [int(fields[0]) for fields in journal.lines("idle")]
         self.assertGreaterEqual(before_mouse, 500)
-        self.assertLess(after_key, before_key)
+        self.assertGreaterEqual(before_key, 500)
         self.assertLess(after_mouse, before_mouse)
+        self.assertLess(after_key, before_key)
 
     def test_the_message_view_shows_a_message_decoded(self):
         store = self.make_store()

@@ -56,7 +56,7 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
   auto& args = statement.args;
 
   if (verb == "select" || verb == "snap" || verb == "wait-file" || verb == "touch" || verb == "show" ||
-      verb == "save-view") {
+      verb == "save-view" || verb == "follow") {
     if (rest.empty() && verb != "select") {
       error = verb + " needs a path";
       return false;

@@ -91,6 +91,12 @@ void ScriptRunner::OnTimer(UINT_PTR id) {
     KillTimer(client_.window().main(), kWaitTimer);
     if (std::exchange(endReceiveAfterWait_, false)) client_.EndReceive();
     PostStep();
+  } else if (id == kFileTimer && followWaiting_) {
+    if (!FileExists(FollowedChunk()) && !FileExists(FollowedStop())) return;
+    KillTimer(client_.window().main(), kFileTimer);
+    followWaiting_ = false;
+    next_ = followStatement_;  // the follow statement takes the chunk or ends
+    PostStep();
   } else if (id == kFileTimer && FileExists(awaitedFile_)) {
     KillTimer(client_.window().main(), kFileTimer);
     PostStep();
@@ -199,6 +205,7 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
     return Outcome::kNext;
   }
   if (verb == "save-view") return SaveView(statement);
+  if (verb == "follow") return Follow(statement);
   if (verb == "touch") {
     client_.journal().Flush();
     UniqueFile file(CreateFileW(WideFromUtf8(args[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -297,4 +304,40 @@ ScriptRunner::Outcome ScriptRunner::SaveView(const Statement& statement) {
     Fail(statement, "cannot write the file");
   }
   return Outcome::kNext;
+}
+
+std::wstring ScriptRunner::FollowedChunk() const {
+  return followFolder_ + L"\\chunk-" + std::to_wstring(chunksFollowed_ + 1) + L".txt";
+}
+
+std::wstring ScriptRunner::FollowedStop() const { return followFolder_ + L"\\stop"; }
+
+// Statements that a test hands over while the client runs: chunk-1.txt, chunk-2.txt, ... in the folder, each run
+// in turn (then chunk-N.done is created, the journal written first), until the file "stop" appears there. A chunk
+// runs in place of this statement, followed by this statement again.
+ScriptRunner::Outcome ScriptRunner::Follow(const Statement& statement) {
+  const Statement follow = statement;  // the insertion below moves the statements
+  followFolder_ = WideFromUtf8(follow.args[0]);
+  const std::wstring chunk = FollowedChunk();
+  if (FileExists(chunk)) {
+    ++chunksFollowed_;
+    std::vector<std::string> errors;
+    std::vector<Statement> chunkStatements = LoadScript(chunk, errors);
+    for (const std::string& error : errors) {
+      client_.journal().Write({"script-error", JInt(follow.line), JText(Utf8FromWide(chunk) + ": " + error)});
+    }
+    if (!errors.empty()) chunkStatements.clear();  // like a script, a chunk with a line that is no statement never runs
+    const std::string done = Utf8FromWide(chunk.substr(0, chunk.size() - 4) + L".done");
+    chunkStatements.push_back(Statement{follow.line, "touch " + done, "touch", {done}});
+    chunkStatements.push_back(follow);
+    statements_.insert(statements_.begin() + static_cast<std::ptrdiff_t>(next_), chunkStatements.begin(),
+                       chunkStatements.end());
+    return Outcome::kNext;
+  }
+  if (FileExists(FollowedStop())) return Outcome::kNext;
+  client_.journal().Flush();
+  followStatement_ = next_ - 1;
+  followWaiting_ = true;
+  SetTimer(client_.window().main(), kFileTimer, kFilePollMs, nullptr);
+  return Outcome::kWaitFile;
 }

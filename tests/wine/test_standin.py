@@ -274,13 +274,25 @@ class StandinTest(unittest.TestCase):
 
     def test_background_run_until_stopped(self):
         store = self.make_store()
+        spool = standin.incoming_folder(self, {"new.eml": message("新着")})
         with standin.start_standin(store, script=["select taro/受信箱"]) as client:
             client.wait_ready()
             self.assertEqual(client.journal_so_far().lines("selected-folder")[-1],
                              [store.folder_ctxpath("taro/受信箱")])
+            # Statements handed over while it runs run in turn, each batch to its end before run() returns.
+            self.assertEqual(client.run([f"deliver taro/受信箱 0002.eml {spool}\\new.eml"]).lines("delivered"),
+                             [[store.message_path("taro/受信箱", "0002.eml")]])
+            self.assertEqual(store.messages("taro/受信箱"), ["0001.eml", "0002.eml"])
+            # Like a script, a batch with a line that is no statement does not run at all.
+            journal = client.run(["select taro", "no such statement"])
+            self.assertTrue(journal.lines("script-error")[-1][1].endswith(
+                "chunk-2.txt: 2: unknown statement: no such statement"), journal.lines("script-error"))
+            self.assertEqual(journal.lines("selected-folder")[-1], [store.folder_ctxpath("taro/受信箱")])
+            journal = client.run(["delete taro/受信箱 0001.eml", "select hanako"])
+            self.assertEqual(journal.lines("deleted"), [[store.message_path("taro/受信箱", "0001.eml")]])
             journal = client.stop()
         self.assertEqual(journal.returncode, 0)
-        self.assertEqual(journal.final_folder, store.folder_ctxpath("taro/受信箱"))
+        self.assertEqual(journal.final_folder, store.folder_ctxpath("hanako"))
 
 
 if __name__ == "__main__":

@@ -117,14 +117,14 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     }
     return true;
   }
-  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait") {
+  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait" || verb == "typing") {
     args = Words(rest);
-    const std::size_t wanted = verb == "wait" ? 1 : verb == "event" ? 3 : 2;
+    const std::size_t wanted = verb == "wait" || verb == "typing" ? 1 : verb == "event" ? 3 : 2;
     if (args.size() != wanted) {
       error = verb + " needs " + std::to_string(wanted) + " arguments";
       return false;
     }
-    for (std::size_t i = verb == "wait" ? 0 : 1; i < args.size(); ++i) {
+    for (std::size_t i = verb == "wait" || verb == "typing" ? 0 : 1; i < args.size(); ++i) {
       if (!IsNumber(args[i])) {
         error = verb + ": not a number: " + args[i];
         return false;

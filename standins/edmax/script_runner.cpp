@@ -16,6 +16,7 @@
 namespace {
 
 constexpr UINT kFilePollMs = 50;
+constexpr UINT kKeystrokeIntervalMs = 100;  // a person typing steadily
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -90,6 +91,12 @@ void ScriptRunner::OnTimer(UINT_PTR id) {
   if (id == kWaitTimer) {
     KillTimer(client_.window().main(), kWaitTimer);
     if (std::exchange(endReceiveAfterWait_, false)) client_.EndReceive();
+    PostStep();
+  } else if (id == kTypingTimer) {
+    keystrokes_ += SendUserInput(client_.window().main(), UserInputKind::kKey) ? 1 : 0;
+    if (static_cast<LONG>(GetTickCount() - typingEnd_) < 0) return;
+    KillTimer(client_.window().main(), kTypingTimer);  // the last keystroke came at the end
+    client_.journal().Write({"typed", JInt(keystrokes_)});
     PostStep();
   } else if (id == kFileTimer && followWaiting_) {
     if (!FileExists(FollowedChunk()) && !FileExists(FollowedStop())) return;
@@ -195,6 +202,13 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
     const bool sent = SendUserInput(client_.window().main(), kind);
     client_.journal().Write({"input", JText(args[0]), sent ? "ok" : "failed"});
     return Outcome::kNext;
+  }
+  if (verb == "typing") {
+    // Keystrokes every kKeystrokeIntervalMs for that long, the first at once; the client's loop runs in between.
+    typingEnd_ = GetTickCount() + static_cast<DWORD>(Number(args[0]));
+    keystrokes_ = SendUserInput(client_.window().main(), UserInputKind::kKey) ? 1 : 0;
+    SetTimer(client_.window().main(), kTypingTimer, kKeystrokeIntervalMs, nullptr);
+    return Outcome::kWaitTimer;
   }
   if (verb == "idle") {
     client_.journal().Write({"idle", JInt(SystemIdleMilliseconds())});

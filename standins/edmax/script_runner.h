@@ -16,6 +16,7 @@ class ScriptRunner {
  public:
   static constexpr UINT_PTR kWaitTimer = 0x5E01;
   static constexpr UINT_PTR kFileTimer = 0x5E02;
+  static constexpr UINT_PTR kTypingTimer = 0x5E03;
 
   ScriptRunner(StandinClient& client, std::vector<Statement> statements);
 
@@ -48,6 +49,8 @@ class ScriptRunner {
   bool finished_ = false;
   std::wstring awaitedFile_;
   bool endReceiveAfterWait_ = false;
+  DWORD typingEnd_ = 0;  // typing: the tick count at which the keystrokes stop
+  int keystrokes_ = 0;
   // follow: the folder watched for further statements, the number of chunks taken, and the follow statement that
   // runs again when a chunk or the stop file appears.
   std::wstring followFolder_;

@@ -227,14 +227,19 @@ class StandinTest(unittest.TestCase):
         # The window system's own events around the window's first showing count as input: the first wait lets
         # them pass, and the clock is measured from the script's own input on.
         journal = standin.run_standin(store, script=["select taro/受信箱", "wait 500", "input key", "wait 500", "idle",
-                                                     "input mouse", "idle", "wait 500", "idle", "input key", "idle"])
+                                                     "input mouse", "idle", "wait 500", "idle", "input key", "idle",
+                                                     "wait 500", "idle", "typing 600", "idle"])
         self.assertTrue(journal.finished, journal.text)
         self.assertEqual(journal.lines("input"), [["key", "ok"], ["mouse", "ok"], ["key", "ok"]])
-        before_mouse, after_mouse, before_key, after_key = [int(fields[0]) for fields in journal.lines("idle")]
-        self.assertGreaterEqual(before_mouse, 500)
-        self.assertGreaterEqual(before_key, 500)
-        self.assertLess(after_mouse, before_mouse)
-        self.assertLess(after_key, before_key)
+        idle = [int(fields[0]) for fields in journal.lines("idle")]
+        before_mouse, after_mouse, before_key, after_key, before_typing, after_typing = idle
+        for before, after in [(before_mouse, after_mouse), (before_key, after_key), (before_typing, after_typing)]:
+            self.assertGreaterEqual(before, 500, idle)
+            self.assertLess(after, before, idle)
+        # Typing goes on to its end: the clock stands nearer the last keystroke than the first, 600 ms before.
+        self.assertLess(after_typing, 600, idle)
+        [[keystrokes]] = journal.lines("typed")
+        self.assertGreaterEqual(int(keystrokes), 2)
 
     def test_the_message_view_shows_a_message_decoded(self):
         store = self.make_store()

@@ -55,7 +55,8 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
   const std::string& verb = statement.verb;
   auto& args = statement.args;
 
-  if (verb == "select" || verb == "snap" || verb == "wait-file" || verb == "touch") {
+  if (verb == "select" || verb == "snap" || verb == "wait-file" || verb == "touch" || verb == "show" ||
+      verb == "save-view" || verb == "follow") {
     if (rest.empty() && verb != "select") {
       error = verb + " needs a path";
       return false;
@@ -76,6 +77,37 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     args = {head, last};
     return true;
   }
+  if (verb == "deliver" || verb == "receive") {
+    // deliver <folder> <file name> <source file>; receive <ms> <folder> <source directory>
+    std::string head, source, folder, second;
+    if (!SplitLastWord(rest, head, source)) {
+      error = verb + " needs three arguments";
+      return false;
+    }
+    if (verb == "deliver") {
+      if (!SplitLastWord(head, folder, second) || folder.empty()) {
+        error = "deliver needs a folder, a file name and a source file";
+        return false;
+      }
+      args = {folder, second, source};
+      return true;
+    }
+    const auto blank = head.find_first_of(" \t");
+    if (blank == std::string::npos || !IsNumber(head.substr(0, blank))) {
+      error = "receive needs a time in milliseconds, a folder and a source folder";
+      return false;
+    }
+    args = {head.substr(0, blank), TrimBlanks(head.substr(blank + 1)), source};
+    return true;
+  }
+  if (verb == "input") {
+    if (rest != "key" && rest != "mouse") {
+      error = "input needs key or mouse";
+      return false;
+    }
+    args.push_back(rest);
+    return true;
+  }
   if (verb == "msgbox") {
     const auto blank = rest.find_first_of(" \t");
     args = {rest.substr(0, blank), blank == std::string::npos ? std::string() : TrimBlanks(rest.substr(blank + 1))};
@@ -85,14 +117,14 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     }
     return true;
   }
-  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait") {
+  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait" || verb == "typing") {
     args = Words(rest);
-    const std::size_t wanted = verb == "wait" ? 1 : verb == "event" ? 3 : 2;
+    const std::size_t wanted = verb == "wait" || verb == "typing" ? 1 : verb == "event" ? 3 : 2;
     if (args.size() != wanted) {
       error = verb + " needs " + std::to_string(wanted) + " arguments";
       return false;
     }
-    for (std::size_t i = verb == "wait" ? 0 : 1; i < args.size(); ++i) {
+    for (std::size_t i = verb == "wait" || verb == "typing" ? 0 : 1; i < args.size(); ++i) {
       if (!IsNumber(args[i])) {
         error = verb + ": not a number: " + args[i];
         return false;
@@ -100,9 +132,9 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     }
     return true;
   }
-  if (verb == "quit") {
+  if (verb == "quit" || verb == "receive-begin" || verb == "receive-end" || verb == "idle") {
     if (!rest.empty()) {
-      error = "quit takes no arguments";
+      error = verb + " takes no arguments";
       return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #else
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -63,6 +64,12 @@ bool LastFailureWasNoSpace() {
   return errno == ENOSPC || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
 static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+std::optional<uint64_t> FreeBytes(const std::string& folder) {
+  ULARGE_INTEGER available;
+  // The folder itself, with a separator at its end, names the volume even when it is mounted below another.
+  if (!GetDiskFreeSpaceExA(JoinPath(folder, "").c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
 bool SeekTo(std::FILE* file, uint64_t offset) { return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0; }
 
 #else
@@ -104,6 +111,11 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 bool LastFailureWasNoSpace() { return errno == ENOSPC; }
 static bool IsSeparator(char c) { return c == '/'; }
+std::optional<uint64_t> FreeBytes(const std::string& folder) {
+  struct statvfs volume;
+  if (statvfs(folder.c_str(), &volume) != 0) return std::nullopt;
+  return static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
+}
 bool SeekTo(std::FILE* file, uint64_t offset) { return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0; }
 
 #endif

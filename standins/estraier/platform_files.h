@@ -31,6 +31,8 @@ uint64_t FolderBytes(const std::string& folder);
 // ERROR_DISK_FULL or ERROR_HANDLE_DISK_FULL). Asked right after the failing call, before anything else can change
 // the error.
 bool LastFailureWasNoSpace();
+// The bytes free for this process on the volume that holds folder; nullopt when the system cannot tell.
+std::optional<uint64_t> FreeBytes(const std::string& folder);
 
 // Writes what the stream buffers through to the disk.
 bool SyncFile(std::FILE* file);

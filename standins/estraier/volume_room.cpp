@@ -1,5 +1,6 @@
 #include "volume_room.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform_files.h"
@@ -8,6 +9,7 @@ namespace estraier_standin {
 
 VolumeRoom VolumeRoom::ForDatabase(const std::string& directory) {
   VolumeRoom room;
+  room.directory_ = directory;
   const char* bound = std::getenv("ESTRAIER_STANDIN_VOLUME_BYTES");
   if (!bound || !*bound) return room;
   char* end = nullptr;
@@ -26,9 +28,9 @@ bool VolumeRoom::Write(std::FILE* file, std::string_view bytes) {
     const uint64_t left = used < *bound_ ? *bound_ - used : 0;
     if (left < fits) fits = static_cast<size_t>(left);
   }
-  const bool written = std::fwrite(bytes.data(), 1, fits, file) == fits && std::fflush(file) == 0;
-  if (!written) {
-    NoteFailure();
+  const size_t written = std::fwrite(bytes.data(), 1, fits, file);
+  if (written != fits || std::fflush(file) != 0) {
+    NoteFailure(bytes.size() - written);
     return false;
   }
   if (fits < bytes.size()) {
@@ -39,6 +41,14 @@ bool VolumeRoom::Write(std::FILE* file, std::string_view bytes) {
   return true;
 }
 
-void VolumeRoom::NoteFailure() { noSpace_ = LastFailureWasNoSpace(); }
+void VolumeRoom::NoteFailure(size_t unwritten) {
+  if (LastFailureWasNoSpace()) {
+    noSpace_ = true;
+    return;
+  }
+  constexpr size_t kLeastRoom = 64 * 1024;
+  const auto free = FreeBytes(IsDirectory(directory_) ? directory_ : ParentFolder(directory_));
+  noSpace_ = free && *free < std::max(unwritten, kLeastRoom);
+}
 
 }  // namespace estraier_standin

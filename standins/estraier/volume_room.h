@@ -26,11 +26,17 @@ class VolumeRoom {
   // (noSpace) or otherwise.
   bool Write(std::FILE* file, std::string_view bytes);
   // Takes note of why a call other than Write (a sync, a new file) has just failed.
-  void NoteFailure();
+  void NoteFailure() { NoteFailure(0); }
   // Whether the last failure noted was one for lack of room.
   bool noSpace() const { return noSpace_; }
 
  private:
+  // A failure counts as one for lack of room when the system says so, or when the volume has less room than the
+  // unwritten bytes (and at least some KiB) need: the C run-time on Windows takes a short write for a failure of its
+  // own and leaves the system's error unset.
+  void NoteFailure(size_t unwritten);
+
+  std::string directory_;          // the database's
   std::optional<uint64_t> bound_;  // ESTRAIER_STANDIN_VOLUME_BYTES
   std::string volume_;             // the folder that stands for the volume
   bool noSpace_ = false;

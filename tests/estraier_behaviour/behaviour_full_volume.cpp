@@ -38,7 +38,8 @@ uint64_t VolumeSize(const std::string& volume) {
   if (const char* bound = std::getenv("ESTRAIER_STANDIN_VOLUME_BYTES"); bound && *bound)
     return std::strtoull(bound, nullptr, 10);
   std::error_code error;
-  const fs::space_info space = fs::space(volume, error);
+  // With a trailing separator: libstdc++ on Windows asks about the folder that holds the last component otherwise.
+  const fs::space_info space = fs::space(fs::path(volume) / "", error);
   return error ? 0 : space.capacity;
 }
 

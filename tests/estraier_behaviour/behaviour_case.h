@@ -153,3 +153,5 @@ const std::vector<BehaviourCase>& BehaviourCases();
 // The cases of locking between processes and of a killed writer (behaviour_locking.cpp); they start a second
 // process, estraier-holder, which must lie beside the test program.
 const std::vector<BehaviourCase>& LockingCases();
+// The cases of reading every document back whole, for a rebuild (behaviour_copy.cpp).
+const std::vector<BehaviourCase>& CopyCases();

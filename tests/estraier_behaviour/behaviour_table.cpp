@@ -583,6 +583,7 @@ const std::vector<BehaviourCase>& BehaviourCases() {
         {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},
     };
     all.insert(all.end(), LockingCases().begin(), LockingCases().end());
+    all.insert(all.end(), CopyCases().begin(), CopyCases().end());
     return all;
   }();
   return cases;

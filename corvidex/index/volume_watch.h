@@ -5,11 +5,13 @@
 // The margin. The library keeps the index words of the documents put since its last flush in its cache, bounded at
 // 32 MiB (CEstraierDb::Open), and writes them into the index at a flush, which the job's end and a full cache both
 // cause. Those words grow the index files by at most what the cache held, and by up to twice that where the
-// library rewrites a grown record at the end of its file instead of in place: kFlushReserveBytes. Between two
-// looks at the volume the job puts up to kCheckEveryTextBytes of message text; the library writes each document
-// (its text, attributes and their indexes) at once, which measured on the stand-in library comes to about twice
-// the text, and kGrowthBetweenChecksBytes allows four times it. A job stops once the free space is below the sum
-// of both, and its flush and close then still fit.
+// library writes a grown record anew at the end of its file instead of in place: kFlushReserveBytes. Between two
+// looks at the volume the job puts up to kCheckEveryTextBytes of message text, and the library writes each document
+// (its text, its attributes and their indexes) as it goes: kGrowthBetweenChecksBytes allows four times that text.
+// A job stops once the free space is below the sum of both, and its flush and close then still fit.
+// Measured natively on the stand-in library (3,000 to 50,000 generated messages of 2 to 20 KB): the index takes 1.9
+// to 2.1 times the text put, at most 9.8 MiB between two looks, and the final flush and close wrote 0.7 to 1.1 MiB
+// (it writes its index words as it goes); the flush reserve is sized for the real library's cache.
 #pragma once
 
 #include <cstdint>

@@ -41,9 +41,13 @@ void Fail(ESTDB* db, int ecode) {
   db->fatal = true;
 }
 
+// A write of the database failed: the library reports a full disk as a database problem, and the stand-in any
+// other failure of the file system as an I/O problem.
+void FailWrite(ESTDB* db) { Fail(db, db->store->outOfSpace() ? kErrorDatabase : kErrorIo); }
+
 // The faults that tests ask for (README): ESTRAIER_STANDIN_FAIL_AFTER_PUTS=N lets N puts of each writer's handle
-// succeed and fails every later one as a full disk would; ESTRAIER_STANDIN_REFUSE_URI=text refuses the put of a
-// document whose URI holds text as an invalid document.
+// succeed and fails every later one as a full disk would (leaving no URI stuck);
+// ESTRAIER_STANDIN_REFUSE_URI=text refuses the put of a document whose URI holds text as an invalid document.
 void ReadFaultsFromEnvironment(ESTDB* db) {
   if (const char* after = std::getenv("ESTRAIER_STANDIN_FAIL_AFTER_PUTS"); after && *after) {
     char* end = nullptr;
@@ -58,7 +62,7 @@ bool Flush(ESTDB* db, int max) {
   db->store->FlushWords(max);
   Inform(db, "cleaning dispensable keys");
   if (!db->store->Commit()) {
-    Fail(db, kErrorIo);
+    FailWrite(db);
     return false;
   }
   return true;
@@ -127,7 +131,9 @@ int est_db_close(ESTDB* db, int* ecp) {
     if (store.pendingWordCount() > 0 || store.pendingSize() > 0) ok = Flush(db, -1);
   }
   Inform(db, "closing");
-  if (ok && store.CompactionWorthwhile()) ok = store.Compact();
+  // Compaction is the stand-in's own housekeeping, which the library's close does not do: one that fails (for lack
+  // of room, say) leaves the committed database as it was and is tried again at a later close.
+  if (ok && store.CompactionWorthwhile()) store.Compact();
   // A writer that failed leaves its mark: the database stays unusable until est_db_repair, as after a kill.
   if (ok && !store.MarkClosed()) ok = false;
   if (ecp) *ecp = ok ? kErrorNone : (db->fatal ? db->ecode : kErrorIo);
@@ -154,18 +160,18 @@ int est_db_flush(ESTDB* db, int max) {
 int est_db_sync(ESTDB* db) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (db->store->Commit()) return 1;
-  Fail(db, kErrorIo);
+  FailWrite(db);
   return 0;
 }
 
 int est_db_optimize(ESTDB* db, int) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (db->store->Compact()) return 1;
-  Fail(db, kErrorIo);
+  FailWrite(db);
   return 0;
 }
 
-int est_db_put_doc(ESTDB* db, ESTDOC* doc, int) {
+int est_db_put_doc(ESTDB* db, ESTDOC* doc, int options) {
   if (!db) return 0;
   if (RefuseReader(db) || RefuseFatal(db)) return 0;
   if (!doc || !doc->attrs.count("@uri")) {
@@ -176,21 +182,35 @@ int est_db_put_doc(ESTDB* db, ESTDOC* doc, int) {
     db->ecode = kErrorInvalid;
     return 0;
   }
+  if (db->store->IsStuck(doc->attrs["@uri"])) {
+    // The library fails to remove the document that the URI names before it stores the new one; the handle goes on.
+    db->ecode = (options & ESTPDCLEAN) ? kErrorDatabase : kErrorNoItem;
+    return 0;
+  }
   if (db->putsBeforeFailure == 0) {
-    Fail(db, kErrorIo);
+    Fail(db, kErrorDatabase);
     return 0;
   }
   if (db->putsBeforeFailure > 0) --db->putsBeforeFailure;
   auto attrs = doc->attrs;
   if (!attrs.count("@digest")) attrs["@digest"] = Md5Hex(CatTexts(*doc));
   const int id = db->store->Put(std::move(attrs), doc->texts.items, doc->hiddenTexts);
+  if (id == 0) {
+    FailWrite(db);
+    return 0;
+  }
   doc->id = id;
   return 1;
 }
 
 int est_db_out_doc(ESTDB* db, int id, int) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
-  if (db->store->Remove(id)) return 1;
+  const bool removed = db->store->Remove(id);
+  if (db->store->writeFailed()) {
+    FailWrite(db);
+    return 0;
+  }
+  if (removed) return 1;
   db->ecode = kErrorNoItem;
   return 0;
 }

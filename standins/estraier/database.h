@@ -16,7 +16,7 @@ struct ESTDB {
   int iteratorId = 0;  // the id est_db_iter_next returned last
   bool fatal = false;  // a fatal error was met: nothing more is stored, and close leaves the database to repair
   // Faults a test asks for through the environment at open (README): puts that succeed before the database fails
-  // (-1: no limit), and a part of URIs whose puts are refused as invalid.
+  // as on a full disk (-1: no limit), and a part of URIs whose puts are refused as invalid.
   long putsBeforeFailure = -1;
   std::string refusedUriPart;
 };

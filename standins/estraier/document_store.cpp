@@ -36,11 +36,13 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   if (directory.empty()) return nullptr;
   const bool writer = mode.writer;
   const bool create = writer && mode.create;
-  if (!IsDirectory(directory)) {
+  const bool madeDirectory = !IsDirectory(directory);
+  if (madeDirectory) {
     // Only a writer that may create makes the directory, and only where its parent exists.
     if (!create || Exists(directory) || !MakeDirectory(directory)) return nullptr;
   }
   std::unique_ptr<DocumentStore> store(new DocumentStore(directory, writer));
+  store->room_ = VolumeRoom::ForDatabase(directory);
   if (!create && !Exists(JoinPath(directory, kMetaName))) return nullptr;  // leaves no lock file behind
   if (!mode.noLock) {
     const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
@@ -61,7 +63,20 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
     return nullptr;
   }
   if (!Exists(JoinPath(directory, kMetaName))) {
-    if (!create || !store->CreateEmpty()) return nullptr;
+    if (!create) return nullptr;
+    if (!store->CreateEmpty()) {
+      // A new database that the volume has no room for is a database problem to the library. Nothing of it stays.
+      if (store->room_.noSpace()) ecode = kErrorDatabase;
+      store.reset();
+      for (const char* name : {kOpenMarkName, kMetaTemporaryName, StuckUris::kFileName, "docs-1.log"})
+        RemoveFile(JoinPath(directory, name));
+      // The lock file only goes with a directory that this open made: in another, an opener may be waiting on it.
+      if (madeDirectory) {
+        RemoveFile(JoinPath(directory, kLockName));
+        RemoveEmptyDirectory(directory);
+      }
+      return nullptr;
+    }
   }
   ecode = kErrorDatabase;
   if (!store->ReadMeta()) return nullptr;
@@ -82,6 +97,11 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   if (!store->Load()) return nullptr;
   if (writer) {
     store->RemoveStaleFiles();
+    // A database made before the reserve existed gets one while there is room; without it, no URI can stick.
+    if (!Exists(JoinPath(directory, StuckUris::kFileName))) {
+      VolumeRoom room = store->room_;
+      StuckUris::CreateReserve(directory, room);
+    }
     if (!CFile(JoinPath(directory, kOpenMarkName), "wb")) {
       ecode = kErrorIo;
       return nullptr;
@@ -95,8 +115,12 @@ bool DocumentStore::CreateEmpty() {
   logName_ = "docs-1.log";
   nextId_ = 1;
   CFile log(JoinPath(directory_, logName_), "wb");
-  if (!log || !SyncFile(log.get()) || !log.Close()) return false;
-  return WriteMeta(logName_, 0);
+  if (!log || !SyncFile(log.get()) || !log.Close()) {
+    room_.NoteFailure();
+    return false;
+  }
+  // The meta file comes last: it is what makes the directory a database.
+  return StuckUris::CreateReserve(directory_, room_) && WriteMeta(logName_, 0);
 }
 
 bool DocumentStore::ReadMeta() {
@@ -132,13 +156,32 @@ bool DocumentStore::WriteMeta(const std::string& logName, uint64_t length) {
   content << kFormatLine << "\nlog " << logName << "\nlength " << length << "\nnext " << nextId_ << "\n";
   const std::string text = content.str();
   CFile meta(temporary, "wb");
-  if (!meta || std::fwrite(text.data(), 1, text.size(), meta.get()) != text.size() || !SyncFile(meta.get()) ||
-      !meta.Close())
+  if (!meta) {
+    room_.NoteFailure();
     return false;
-  return ReplaceFileAtomically(temporary, JoinPath(directory_, kMetaName));
+  }
+  if (!room_.Write(meta.get(), text)) {
+    meta.Close();
+    RemoveFile(temporary);
+    return false;
+  }
+  if (!SyncFile(meta.get()) || !meta.Close() || !ReplaceFileAtomically(temporary, JoinPath(directory_, kMetaName))) {
+    room_.NoteFailure();
+    meta.Close();
+    RemoveFile(temporary);
+    return false;
+  }
+  return true;
 }
 
 bool DocumentStore::Load(bool repair) {
+  stuck_.Load(directory_);
+  const bool read = ReadRecords(repair);
+  SettleStuckUris();
+  return read;
+}
+
+bool DocumentStore::ReadRecords(bool repair) {
   if (!SeekTo(log_.get(), 0)) return false;
   std::string header(kRecordHeaderSize, '\0');
   std::string payload;
@@ -164,6 +207,18 @@ bool DocumentStore::Load(bool repair) {
   return true;
 }
 
+void DocumentStore::SettleStuckUris() {
+  for (const auto& entry : stuck_.entries()) {
+    // The failed put had removed the document it replaced; that removal never reached the log.
+    if (auto replaced = LiveIdOfUri(entry.uri); replaced && *replaced != entry.id) {
+      const uint32_t size = DropLocation(*replaced);
+      liveBytes_ -= size;
+      deadBytes_ += size;
+    }
+    if (entry.id >= nextId_) nextId_ = entry.id + 1;
+  }
+}
+
 bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload, uint64_t offset) {
   const uint32_t size = static_cast<uint32_t>(kRecordHeaderSize + payload.size());
   switch (static_cast<RecordKind>(kind)) {
@@ -172,7 +227,7 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       if (id == 0 || id > 0x7FFFFFFF || !DecodeDocument(payload, doc, true)) return false;
       auto uri = doc.attrs.find("@uri");
       if (uri == doc.attrs.end()) return false;
-      if (auto previous = IdOfUri(uri->second)) DropLocation(*previous);
+      if (auto previous = LiveIdOfUri(uri->second)) DropLocation(*previous);
       if (!AddLocation(static_cast<int>(id), offset, size, uri->second)) return false;
       liveBytes_ += size;
       if (static_cast<int>(id) >= nextId_) nextId_ = static_cast<int>(id) + 1;
@@ -180,6 +235,7 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
     }
     case RecordKind::Removal: {
       const uint32_t removed = DropLocation(static_cast<int>(id));
+      if (removed == 0 && stuck_.Holds(static_cast<int>(id))) stuckRemovals_.push_back(static_cast<int>(id));
       liveBytes_ -= removed;
       deadBytes_ += removed + size;
       return true;
@@ -257,12 +313,18 @@ std::vector<int> DocumentStore::DocumentIds() const {
   return ids;
 }
 
+size_t DocumentStore::documentCount() const {
+  return liveCount_ > stuckRemovals_.size() ? liveCount_ - stuckRemovals_.size() : 0;
+}
+
 std::optional<int> DocumentStore::NextDocumentId(int id) const {
   auto next = std::upper_bound(locations_.begin(), locations_.end(), id,
                                [](int wanted, const DocumentLocation& location) { return wanted < location.id; });
   while (next != locations_.end() && next->size == 0) ++next;
-  if (next == locations_.end()) return std::nullopt;
-  return next->id;
+  // The library's iteration goes over the URIs it knows, and a stuck URI is one of them.
+  const std::optional<int> stuck = stuck_.NextAfter(id);
+  if (next == locations_.end()) return stuck;
+  return stuck && *stuck < next->id ? *stuck : next->id;
 }
 
 const std::map<std::string, std::string>* DocumentStore::AttributesOf(int id) const {
@@ -302,6 +364,11 @@ void DocumentStore::RemoveStaleFiles() {
 }
 
 std::optional<int> DocumentStore::IdOfUri(const std::string& uri) const {
+  if (auto live = LiveIdOfUri(uri)) return live;
+  return stuck_.IdOf(uri);
+}
+
+std::optional<int> DocumentStore::LiveIdOfUri(const std::string& uri) const {
   auto [first, last] = idsByUriHash_.equal_range(HashBytes(uri.data(), uri.size()));
   for (auto it = first; it != last; ++it) {
     if (Attribute(it->second, "@uri") == uri) return it->second;
@@ -312,7 +379,7 @@ std::optional<int> DocumentStore::IdOfUri(const std::string& uri) const {
 int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
                        const std::vector<std::string>& hiddenTexts) {
   const std::string uri = attrs["@uri"];
-  if (auto previous = IdOfUri(uri)) Remove(*previous);
+  if (auto previous = LiveIdOfUri(uri)) Remove(*previous);
   const int id = nextId_++;
   attrs["@id"] = std::to_string(id);
   const std::string payload = EncodeDocument(attrs, texts, hiddenTexts);
@@ -333,12 +400,23 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   constexpr size_t kPendingWordLimit = 65536;
   if (pendingWords_.size() >= kPendingWordLimit) FlushWords(0);
   WritePendingWhenLarge();
-  return id;
+  if (!writeFailed_) return id;
+  // The document being written when the disk filled: once the database is repaired, its URI names its id still,
+  // with no document under it.
+  if (outOfSpace() && stuck_.Record(directory_, id, uri)) DropLocation(id);
+  return 0;
 }
 
 bool DocumentStore::Remove(int id) {
   const uint32_t size = DropLocation(id);
-  if (size == 0) return false;
+  if (size == 0) {
+    if (!stuck_.Holds(id)) return false;
+    stuckRemovals_.push_back(id);
+    AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), {});
+    ++removedSinceFlush_;
+    WritePendingWhenLarge();
+    return true;
+  }
   liveBytes_ -= size;
   deadBytes_ += size + kRecordHeaderSize;
   AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), {});
@@ -433,15 +511,11 @@ std::vector<int> DocumentStore::CandidateIds(const std::vector<uint64_t>& hashes
 }
 
 bool DocumentStore::WritePending() {
-  if (writeFailed_) {
-    // Part of the records may have reached the log; write them all again from the end of what is known good.
-    if (!log_ || !TruncateFile(JoinPath(directory_, logName_), writtenLength_)) return false;
-    std::clearerr(log_.get());
-    writeFailed_ = false;
-  }
+  // Part of the records may have reached the log; nothing more is written after that (the handle turns fatal),
+  // and a repair cuts them off.
+  if (writeFailed_) return false;
   if (pending_.empty()) return true;
-  if (!log_ || !SeekTo(log_.get(), writtenLength_) ||
-      std::fwrite(pending_.data(), 1, pending_.size(), log_.get()) != pending_.size() || std::fflush(log_.get()) != 0) {
+  if (!log_ || !SeekTo(log_.get(), writtenLength_) || !room_.Write(log_.get(), pending_)) {
     writeFailed_ = true;
     return false;
   }
@@ -452,7 +526,7 @@ bool DocumentStore::WritePending() {
 }
 
 void DocumentStore::WritePendingWhenLarge() {
-  // Keeps memory bounded during a long job; a failure here is retried by the commit, which reports it.
+  // Keeps memory bounded during a long job; a failure here fails the put or removal that caused it.
   constexpr size_t kWriteThreshold = 1 << 20;
   if (pending_.size() >= kWriteThreshold) WritePending();
 }
@@ -460,8 +534,16 @@ void DocumentStore::WritePendingWhenLarge() {
 bool DocumentStore::Commit() {
   if (!writer_) return true;
   if (pendingSize() == 0) return true;
-  if (!WritePending() || !SyncFile(log_.get())) return false;
-  if (!WriteMeta(logName_, writtenLength_)) return false;
+  if (!WritePending()) return false;
+  if (!SyncFile(log_.get())) {
+    room_.NoteFailure();
+    writeFailed_ = true;
+    return false;
+  }
+  if (!WriteMeta(logName_, writtenLength_)) {
+    writeFailed_ = true;
+    return false;
+  }
   committedLength_ = writtenLength_;
   return true;
 }
@@ -483,8 +565,7 @@ bool DocumentStore::Compact() {
     bool ok = true;
     for (const auto& location : locations_) {
       if (location.size == 0) continue;
-      ok = ReadRecordBytes(location.offset, location.size, record) &&
-           std::fwrite(record.data(), 1, record.size(), out.get()) == record.size();
+      ok = ReadRecordBytes(location.offset, location.size, record) && room_.Write(out.get(), record);
       if (!ok) break;
       newOffsets[location.id] = length;
       length += record.size();
@@ -503,7 +584,7 @@ bool DocumentStore::Compact() {
       payload = EncodePostings(segment.firstId, segment.lastId, pairs);
       record.clear();
       AppendRecord(record, RecordKind::Postings, 0, payload);
-      ok = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size();
+      ok = room_.Write(out.get(), record);
       PostingsSegment moved = segment;
       moved.payloadOffset = length + kRecordHeaderSize;
       DecodePostingsHeader(payload, moved);
@@ -512,9 +593,15 @@ bool DocumentStore::Compact() {
       postingsLength += record.size();
     }
     if (ok) {
+      // The removals of stuck ids keep the document count as the library keeps it.
       record.clear();
+      for (int id : stuckRemovals_) AppendRecord(record, RecordKind::Removal, static_cast<uint32_t>(id), {});
       AppendRecord(record, RecordKind::Words, 0, EncodeWords(words_));
-      ok = std::fwrite(record.data(), 1, record.size(), out.get()) == record.size() && SyncFile(out.get());
+      ok = room_.Write(out.get(), record);
+      if (ok && !SyncFile(out.get())) {
+        room_.NoteFailure();
+        ok = false;
+      }
       length += record.size();
     }
     if (!out.Close() || !ok || !WriteMeta(newName, length)) {
@@ -549,6 +636,7 @@ bool DocumentStore::Repair(const std::string& directory, int& ecode) {
   ecode = kErrorIo;
   if (directory.empty() || !IsDirectory(directory) || !Exists(JoinPath(directory, kMetaName))) return false;
   DocumentStore store(directory, true);
+  store.room_ = VolumeRoom::ForDatabase(directory);
   switch (store.lock_.Acquire(JoinPath(directory, kLockName), FileLock::Kind::kExclusive, false)) {
     case FileLock::Outcome::kLocked:
       break;
@@ -575,8 +663,11 @@ bool DocumentStore::Repair(const std::string& directory, int& ecode) {
   ecode = kErrorIo;
   if (store.committedLength_ != recorded) {
     store.log_.Close();
-    if (!TruncateFile(logPath, store.committedLength_) || !store.WriteMeta(store.logName_, store.committedLength_))
+    if (!TruncateFile(logPath, store.committedLength_)) return false;
+    if (!store.WriteMeta(store.logName_, store.committedLength_)) {
+      if (store.room_.noSpace()) ecode = kErrorDatabase;
       return false;
+    }
   }
   store.RemoveStaleFiles();
   const std::string mark = JoinPath(directory, kOpenMarkName);

@@ -10,6 +10,7 @@
 // attributes and texts are read back from the log when needed. The posting lists of put documents (postings.h) are
 // gathered in memory up to 2 MiB and written as records of the log; memory keeps only where those records lie.
 // Compaction writes the live records to docs-<n+1>.log and switches the meta file over to it.
+//   standin.reserve  room set aside for the URIs that a put left stuck when the disk was full (stuck_uris.h)
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@
 #include "file_lock.h"
 #include "platform_files.h"
 #include "postings.h"
+#include "stuck_uris.h"
+#include "volume_room.h"
 
 struct ESTDOC;
 
@@ -51,28 +54,34 @@ class DocumentStore {
  public:
   // Opens the database in directory, creating the directory and an empty database when the mode says so. On
   // failure returns null and sets ecode: I/O problem for a missing or unusable directory, lock failure when the
-  // lock is held and the mode does not wait, database problem for a damaged database or one whose writer never
-  // closed it (until Repair).
+  // lock is held and the mode does not wait, database problem for a damaged database, one whose writer never
+  // closed it (until Repair), or a new one that the volume has no room for (nothing of it is left behind).
   static std::unique_ptr<DocumentStore> Open(const std::string& directory, const OpenMode& mode, int& ecode);
   // Makes a database usable again after its writer died or its log was damaged: keeps what was committed up to the
   // first damaged record. Takes the writer's lock without waiting. False with ecode on failure.
   static bool Repair(const std::string& directory, int& ecode);
 
   bool writer() const { return writer_; }
-  size_t documentCount() const { return liveCount_; }
+  // The live documents, less one for each removal of a stuck URI's id (which the library counts down too).
+  size_t documentCount() const;
   // The live documents' ids, ascending.
   std::vector<int> DocumentIds() const;
-  // The smallest live id above id, if any.
+  // The smallest id above id that a URI names, live or stuck, if any.
   std::optional<int> NextDocumentId(int id) const;
+  // The id that uri names: a live document's, or the id of a stuck URI (which has no document).
   std::optional<int> IdOfUri(const std::string& uri) const;
+  bool IsStuck(const std::string& uri) const { return stuck_.IdOf(uri).has_value(); }
   // The attributes of a live document, read from its record; false when there is none or it cannot be read.
   bool ReadAttributes(int id, std::map<std::string, std::string>& attrs) const;
   std::optional<std::string> Attribute(int id, const std::string& name) const;
 
-  // Stores a document under the next id (its attributes must hold "@uri"); returns the id.
+  // Stores a document under the next id (its attributes must hold "@uri"); returns the id, or 0 when a write of the
+  // log failed (writeFailed). A put that finds the volume full leaves its URI stuck under the id it was given.
   int Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
           const std::vector<std::string>& hiddenTexts);
-  // Removes a live document; false when there is none with that id.
+  // Removes a live document; false when there is none with that id. The id of a stuck URI is "removed" as the
+  // library does it: true, the URI stays stuck, and the document count goes down by one. A write of the log may
+  // fail on the way (writeFailed).
   bool Remove(int id);
   // Reads a live document whole; false when there is none or its record cannot be read.
   bool Read(int id, ESTDOC& doc) const;
@@ -93,6 +102,11 @@ class DocumentStore {
   // A writer's last step of a successful close: the database no longer counts as left open.
   bool MarkClosed();
 
+  // A write of the database failed; nothing written after the last commit counts.
+  bool writeFailed() const { return writeFailed_; }
+  // The last write that failed failed for lack of room on the volume.
+  bool outOfSpace() const { return room_.noSpace(); }
+
   size_t wordCount() const { return words_.size(); }
   size_t pendingWordCount() const { return pendingWords_.size(); }
   uint64_t logSize() const { return writtenLength_ + pending_.size(); }
@@ -107,11 +121,16 @@ class DocumentStore {
   bool WriteMeta(const std::string& logName, uint64_t length);
   // Reads the committed records; with repair, stops at the first damaged one and takes the log as ending there.
   bool Load(bool repair = false);
+  bool ReadRecords(bool repair);
   // Takes the log as ending at offset (a repair's cut).
   bool CutLogAt(uint64_t offset);
   void RemoveStaleFiles();
   bool ReadRecordBytes(uint64_t offset, uint32_t size, std::string& out) const;
   bool Apply(uint32_t kind, uint32_t id, const std::string& payload, uint64_t offset);
+  // After the log is read: a stuck URI names its stuck id, not a document that the failed put was to replace; and
+  // ids are never given twice.
+  void SettleStuckUris();
+  std::optional<int> LiveIdOfUri(const std::string& uri) const;
   const DocumentLocation* Find(int id) const;
   // Counts these words' hashes among the index words.
   void AddWords(std::vector<uint64_t> hashes);
@@ -134,7 +153,10 @@ class DocumentStore {
   std::string logName_;
   uint64_t committedLength_ = 0;  // what the meta file records
   uint64_t writtenLength_ = 0;    // what the log holds, committed or not
-  bool writeFailed_ = false;      // a write beyond the committed length failed; the next commit retries it
+  bool writeFailed_ = false;      // a write beyond the committed length failed; the handle turns fatal
+  VolumeRoom room_;
+  StuckUris stuck_;
+  std::vector<int> stuckRemovals_;  // a stuck id for each removal of one, in log order
   int nextId_ = 1;
   CFile log_;
   std::string pending_;                      // records not yet written; they follow writtenLength_

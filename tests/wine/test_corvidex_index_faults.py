@@ -113,7 +113,7 @@ class FailingDatabase(unittest.TestCase):
         self.assertTrue(text.startswith("インデックスへの書き込みに失敗したため、処理を中止しました。"), text)
         self.assertIn("The job stopped: the index failed to write.", text)
         self.assertIn("messages stored: 5\n", text)
-        self.assertIn("error: I/O problem (5)\n", text)
+        self.assertIn("error: database problem (4)\n", text)
         self.assertIn("message: " + first[5] + "\n", text)
         self.assertTrue(text.endswith(winenv.winpath(database)), text)
         # The job stopped at the message that failed: nothing later was read, the walk went no further.

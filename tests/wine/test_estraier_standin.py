@@ -1,13 +1,19 @@
 """The stand-in full-text library under Wine: the behaviour table, its binary interface, its storage across
-processes and after a killed job, and est-dump."""
+processes and after a killed job, a full volume, and est-dump."""
 import os
 import re
 import subprocess
 import unittest
+import unittest.mock
 
 import winenv
+from small_volume import small_volume
 
 NOVECTOR = os.path.join(winenv.BIN, "novector", "estraier.dll")
+# Room for a new database of the real library (which needs several MiB) and little enough to fill quickly.
+SMALL_VOLUME_BYTES = 32 << 20
+FULL_VOLUME_CASES = ["AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck",
+                     "AVolumeWithoutRoomForANewDatabaseFailsItsCreation"]
 
 
 def entry_point_names():
@@ -53,22 +59,60 @@ class BinaryInterface(unittest.TestCase):
         self.assertEqual(set(entry_point_names()) - exported, {"est_vector_cosine"})
 
 
+def small_volume_env(volume):
+    """What the table's programs are given to find a small volume: its folder, and the knob when it is pretend."""
+    return {"ESTRAIER_SMALL_VOLUME": winenv.winpath(volume.path), **volume.env}
+
+
 class BehaviourTable(unittest.TestCase):
-    def run_table(self, env=None):
+    def run_table(self, env=None, case=None):
         scratch = winenv.temporary_folder(self)
-        result = winenv.run(winenv.binary("estraier-behaviour.exe"), [winenv.winpath(scratch)], env=env, timeout=600)
+        result = winenv.run(winenv.binary("estraier-behaviour.exe"), [winenv.winpath(scratch)] + ([case] if case else []),
+                            env=env, timeout=600)
         return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
 
     def test_every_case_passes_against_the_stand_in(self):
-        code, output = self.run_table()
+        # On a tmpfs that this test mounts, or on the stand-in's pretend volume where mounting is refused.
+        with small_volume(SMALL_VOLUME_BYTES) as volume:
+            code, output = self.run_table(small_volume_env(volume))
         self.assertEqual(code, 0, output)
-        self.assertRegex(output, r"(?m)^\d+ passed, 0 failed$")
+        self.assertRegex(output, r"(?m)^\d+ passed, 0 failed, 0 skipped$")
+
+    def test_the_full_volume_cases_pass_on_the_pretend_volume_too(self):
+        for case in FULL_VOLUME_CASES:
+            with self.subTest(case=case), unittest.mock.patch.dict(os.environ, {"SMALL_VOLUME_NO_MOUNT": "1"}), \
+                    small_volume(SMALL_VOLUME_BYTES) as volume:
+                self.assertFalse(volume.mounted)
+                code, output = self.run_table(small_volume_env(volume), case)
+                self.assertEqual(code, 0, output)
+                self.assertIn("1 passed, 0 failed, 0 skipped\n", output)
+
+    def test_without_a_small_volume_the_full_volume_cases_are_skipped_and_say_why(self):
+        code, output = self.run_table(case=FULL_VOLUME_CASES[1])
+        self.assertEqual(code, 0, output)
+        self.assertIn(f"[ SKIP ] {FULL_VOLUME_CASES[1]}: ESTRAIER_SMALL_VOLUME names no small volume", output)
 
     def test_a_library_without_vector_cosine_fails_the_export_case_only(self):
         code, output = self.run_table({"ESTRAIER_LIBRARY": winenv.winpath(NOVECTOR)})
         self.assertEqual(code, 1, output)
         self.assertEqual(re.findall(r"(?m)^\[FAILED\] (\S+)", output), ["ExportsEveryEntryPoint"], output)
         self.assertIn("est_vector_cosine", output)
+
+
+class SmallVolumeSeenFromWindows(unittest.TestCase):
+    def test_get_disk_free_space_reports_the_free_space_of_the_tmpfs(self):
+        with small_volume(8 << 20) as volume:
+            if not volume.mounted:
+                self.skipTest("no tmpfs could be mounted: " + volume.describe())
+            with open(os.path.join(volume.path, "taken"), "wb") as taken:
+                taken.write(b"t" * (3 << 20))
+            result = winenv.run(winenv.binary("free-space.exe"), [winenv.winpath(volume.path)])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            free, total = map(int, re.fullmatch(rb"free (\d+) total (\d+)\s*", result.stdout).groups())
+            stat = os.statvfs(volume.path)
+            self.assertEqual(total, 8 << 20)
+            self.assertEqual(free, stat.f_bavail * stat.f_frsize)
+            self.assertEqual(free, 5 << 20)
 
 
 class StorageAcrossProcesses(unittest.TestCase):

@@ -17,6 +17,7 @@ class BehaviourTest : public testing::Test {
     CaseContext ctx(lib, scratch.path());
     behaviour_.run(ctx);
     for (const auto& failure : ctx.failures()) ADD_FAILURE() << failure;
+    if (!ctx.skipped().empty()) GTEST_SKIP() << ctx.skipped();
   }
 
  private:

@@ -15,59 +15,13 @@
 
 #include "exports.h"
 #include "scratch_folder.h"
+#include "standin_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCreatingWriter = ESTDBWRITER | ESTDBCREAT | ESTDBLARGE;
-
-struct DbCloser {
-  void operator()(ESTDB* db) const {
-    int ecode;
-    est_db_close(db, &ecode);
-  }
-};
-using DbPtr = std::unique_ptr<ESTDB, DbCloser>;
-struct DocDeleter {
-  void operator()(ESTDOC* doc) const { est_doc_delete(doc); }
-};
-using DocPtr = std::unique_ptr<ESTDOC, DocDeleter>;
-
-DbPtr Open(const std::string& path, int mode = kCreatingWriter, int* ecode = nullptr) {
-  int code = -1;
-  DbPtr db(est_db_open(path.c_str(), mode, &code));
-  if (ecode) *ecode = code;
-  return db;
-}
-
-bool Put(ESTDB* db, const std::string& uri, const std::string& text, const std::string& title = {}) {
-  DocPtr doc(est_doc_new());
-  est_doc_add_attr(doc.get(), "@uri", uri.c_str());
-  if (!title.empty()) est_doc_add_attr(doc.get(), "@title", title.c_str());
-  est_doc_add_text(doc.get(), text.c_str());
-  return est_db_put_doc(db, doc.get(), ESTPDCLEAN) != 0;
-}
-
-std::string Attribute(ESTDB* db, int id, const char* name) {
-  char* value = est_db_get_doc_attr(db, id, name);
-  std::string copy = value ? value : "(null)";
-  std::free(value);
-  return copy;
-}
-
-std::set<std::string> Search(ESTDB* db, const std::vector<std::string>& attrs, const char* phrase = nullptr) {
-  ESTCOND* cond = est_cond_new();
-  for (const auto& expression : attrs) est_cond_add_attr(cond, expression.c_str());
-  if (phrase) est_cond_set_phrase(cond, phrase);
-  int count = 0;
-  int* ids = est_db_search(db, cond, &count, nullptr);
-  est_cond_delete(cond);
-  std::set<std::string> uris;
-  for (int i = 0; i < count; ++i) uris.insert(Attribute(db, ids[i], "@uri"));
-  std::free(ids);
-  return uris;
-}
+using namespace standin_test;
 
 std::string LogPath(const std::string& database) {
   for (const auto& entry : fs::directory_iterator(database))
@@ -217,15 +171,6 @@ TEST(EstraierStandinStorage, RepairKeepsTheRecordsBeforeTheFirstDamagedOne) {
 }
 
 // The faults tests can ask for through the environment (README).
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
-  ~EnvironmentVariable() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
-
 TEST(EstraierStandinFaults, AFailingDatabaseTurnsFatalAndNeedsARepair) {
   ScratchFolder scratch("fail");
   const std::string path = scratch.path() + "/index";
@@ -239,11 +184,12 @@ TEST(EstraierStandinFaults, AFailingDatabaseTurnsFatalAndNeedsARepair) {
     EXPECT_FALSE(est_db_fatal(db.get()));
     EXPECT_FALSE(Put(db.get(), "cvdx:c", "three"));
     EXPECT_TRUE(est_db_fatal(db.get()));
-    EXPECT_EQ(est_db_error(db.get()), 5);
+    // As on a full disk: a database problem.
+    EXPECT_EQ(est_db_error(db.get()), 4);
     EXPECT_FALSE(est_db_flush(db.get(), -1));
     int ecode = -1;
     EXPECT_FALSE(est_db_close(db.release(), &ecode));
-    EXPECT_EQ(ecode, 5);
+    EXPECT_EQ(ecode, 4);
   }
   int ecode = -1;
   EXPECT_FALSE(Open(path, ESTDBREADER, &ecode));

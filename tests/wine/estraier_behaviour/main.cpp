@@ -2,7 +2,8 @@
 //   estraier-behaviour.exe [SCRATCH_ROOT [CASE_NAME]]
 // Loads the library that ESTRAIER_LIBRARY names, else estraier.dll beside the program, runs every case (or the one
 // named) in its own folder below SCRATCH_ROOT (default: the temporary folder), prints one line per case and the
-// failures, and ends with "N passed, N failed". Exit status: 0 all passed, 1 a case failed, 2 no library.
+// failures (a skipped case with the reason), and ends with "N passed, N failed, N skipped". Exit status: 0 none
+// failed, 1 a case failed, 2 no library.
 #include <cstdio>
 #include <string>
 
@@ -18,13 +19,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("library: %s\n", lib.path.c_str());
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, skipped = 0;
   for (const auto& behaviour : BehaviourCases()) {
     if (!only.empty() && only != behaviour.name) continue;
     ScratchFolder scratch(behaviour.name, root);
     CaseContext ctx(lib, scratch.path());
     behaviour.run(ctx);
-    if (ctx.failures().empty()) {
+    if (ctx.failures().empty() && !ctx.skipped().empty()) {
+      ++skipped;
+      std::printf("[ SKIP ] %s: %s\n", behaviour.name, ctx.skipped().c_str());
+    } else if (ctx.failures().empty()) {
       ++passed;
       std::printf("[  OK  ] %s\n", behaviour.name);
     } else {
@@ -34,6 +38,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
   return failed ? 1 : 0;
 }

@@ -583,11 +583,8 @@ const std::vector<BehaviourCase>& BehaviourCases() {
         {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},
     };
     all.insert(all.end(), LockingCases().begin(), LockingCases().end());
-<<<<<<< HEAD
     all.insert(all.end(), CopyCases().begin(), CopyCases().end());
-=======
     all.insert(all.end(), FullVolumeCases().begin(), FullVolumeCases().end());
->>>>>>> issue18-standin
     return all;
   }();
   return cases;

@@ -130,6 +130,58 @@ TEST_F(IndexRebuild, AStoppedCopyLeavesNothingBesideTheIndex) {
   EXPECT_EQ(source.GetDocNum(), 5);  // the source stays open and whole
 }
 
+// A put that met a full volume leaves its URI stuck after the repair: no put of it succeeds again in that index.
+// The copy leaves the stuck id behind, and the new index stores the message.
+TEST_F(IndexRebuild, LeavesAStuckUriBehindAndTheNewIndexStoresItsMessage) {
+  if (!NeedsLibrary()) return;
+  // The stand-in library takes the folder that holds the database for a volume of 2 MiB.
+  const std::string volume = dir + "/volume";
+  fs::create_directories(volume);
+  const RebuildFolders onVolume = RebuildFoldersOf(volume + "/index");
+  const std::string big = "Subject: big\r\n\r\n" + std::string(1200 * 1024, 'x');
+  std::string stuck;
+  {
+    setenv("ESTRAIER_STANDIN_VOLUME_BYTES", "2097152", 1);
+    CEstraierDb db;
+    const bool opened = db.Open(onVolume.index.c_str());
+    unsetenv("ESTRAIER_STANDIN_VOLUME_BYTES");
+    ASSERT_TRUE(opened);
+    for (int i = 1; i <= 3; ++i) {
+      const std::string path = "small" + std::to_string(i);
+      ASSERT_EQ(db.PutMessage(path.c_str(), "Subject: s\r\n\r\nbody"), CEstraierDb::PutResult::kStored);
+    }
+    ASSERT_TRUE(db.Flush());
+    for (int i = 1; i <= 5 && stuck.empty(); ++i) {
+      const std::string path = "big" + std::to_string(i);
+      if (db.PutMessage(path.c_str(), big.c_str()) == CEstraierDb::PutResult::kFailed) stuck = path;
+    }
+    ASSERT_FALSE(stuck.empty());
+    EXPECT_FALSE(db.Close());
+  }
+  CEstraierDb db;
+  ASSERT_TRUE(db.Repair(onVolume.index.c_str()));
+  ASSERT_TRUE(db.Open(onVolume.index.c_str()));
+  EXPECT_TRUE(db.IsUriStuck(stuck.c_str()));
+  EXPECT_FALSE(db.IsUriStuck("small1"));
+  EXPECT_FALSE(db.IsUriStuck("never put"));
+  EXPECT_EQ(db.PutMessage(stuck.c_str(), "Subject: s\r\n\r\nagain"), CEstraierDb::PutResult::kFailed);
+  EXPECT_FALSE(db.IsFatal());
+  ASSERT_TRUE(db.Close());
+
+  ASSERT_TRUE(db.OpenReader(onVolume.index.c_str()));
+  const CopyOutcome copy = CopyIntoRebuiltIndex(db, onVolume, [](unsigned, std::size_t) { return true; });
+  EXPECT_EQ(copy.result, CopyOutcome::Result::kComplete);
+  EXPECT_EQ(copy.unsound, 1u);
+  ASSERT_TRUE(db.Close());
+  ASSERT_TRUE(SwapInRebuiltIndex(onVolume));
+  const std::map<std::string, std::string> rebuilt = Documents(onVolume.index);
+  EXPECT_EQ(rebuilt.size(), copy.copied);
+  EXPECT_TRUE(rebuilt.count("@uri=cvdx:small3"));
+  ASSERT_TRUE(db.Open(onVolume.index.c_str()));
+  EXPECT_FALSE(db.IsUriStuck(stuck.c_str()));
+  EXPECT_EQ(db.PutMessage(stuck.c_str(), "Subject: s\r\n\r\nagain"), CEstraierDb::PutResult::kStored);
+}
+
 // The folders that a process dying at each point of a rebuild leaves, and what the next job makes of them: before
 // its open (RestoreIndexFolder) and once it holds the index (RemoveRebuildLeftovers, then the swap when a complete
 // rebuilt index waits).

@@ -53,7 +53,7 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
     const int putError = m_db->LastPutErrorCode();
     rebuildRan = true;
     if (!RebuildIndex(messagesLeft)) {
-      if (!m_job.failed && !m_job.volumeFull) RecordNotStored(path, utf8Path, putError);
+      if (!m_job.Stopped()) RecordNotStored(path, utf8Path, putError);
       return true;
     }
     // The message is read again: the client's text was given back before the rebuild yielded.
@@ -122,7 +122,7 @@ void CCorvidex::IndexFolderProc(char* path) {
         }
       }
       // A failed database fails every later put too; a full volume leaves room only for the final flush.
-      if (m_job.failed || m_job.volumeFull) break;
+      if (m_job.Stopped()) break;
       dialog.StepProgress();
       dialog.SetStatusText(path);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.

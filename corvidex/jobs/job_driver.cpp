@@ -65,7 +65,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   }
   // A job whose database failed, or that stopped for want of space, never ends with a summary that looks like
   // success.
-  if (m_job.failed || m_job.volumeFull) {
+  if (m_job.Stopped()) {
     ShowJobFailure(proc == &CCorvidex::IndexFolderProc);
     return;
   }

@@ -21,6 +21,8 @@ struct JobOutcome {
   bool volumeFull = false;
   std::uint64_t freeBytes = 0;    // the free space then
   std::uint64_t neededBytes = 0;  // the free space the rest of the job was expected to need
+  // True when the job must not go on: its database failed, or the volume has no room for more.
+  bool Stopped() const { return failed || volumeFull; }
   // ctxPaths of the folders left unfinished because the job could not make them current again after a yield
   std::vector<std::string> unfinishedFolders;
 };

@@ -74,29 +74,36 @@ class FullVolume(unittest.TestCase):
             self.assertNotIn(word, text)
 
     def test_a_job_stops_before_the_disk_is_full_and_the_next_one_stores_every_message(self):
-        paths = add_messages(self.store, "taro/受信箱", 600, body_bytes=20000)
+        first = add_messages(self.store, "taro/受信箱", 3)
+        big = add_messages(self.store, "taro/受信箱/a-big", 600, body_bytes=20000)
+        after = add_messages(self.store, "taro/受信箱/b-after", 3)
         filler = fill_until_free(self.volume, STOP_MARGIN + 6 * MiB)
-        script = ["select taro/受信箱", f"command Corvidex.dll {cw.INDEX_FOLDER}", "select taro"]
+        script = ["select taro/受信箱", f"command Corvidex.dll {cw.INDEX_SUBFOLDERS}", "select taro"]
         journal = cw.run(self.store, self.folder, script)
         (caption, text), = job_boxes(journal)  # no summary of success
         self.assertEqual(caption, "Corvidex")
         self.assert_disk_full_box(text)
         stored = int(text.split("messages stored: ")[1].split("\n")[0])
-        self.assertTrue(0 < stored < len(paths), text)
-        self.assertLess(len(journal.calls("EDA_GetMessage")), len(paths))
+        self.assertTrue(len(first) < stored < len(first) + len(big), text)
+        kept = first + big[:stored - len(first)]
+        # The job stopped at the message where it looked: nothing later was read, the walk went no further.
+        self.assertEqual([call.args[0] for call in journal.calls("EDA_GetMessage")], kept)
+        self.assertNotIn(self.store.folder_ctxpath("taro/受信箱/b-after"),
+                         [fields[0] for fields in journal.lines("selected-folder")])
         # The client went on after the box, and the job had room to close the index cleanly: it opens without a
         # repair and holds what the job stored.
         self.assertTrue(journal.finished)
         self.assertEqual(journal.final_folder, self.store.folder_ctxpath("taro"))
         self.assertGreater(free_bytes(self.volume.path), 32 * MiB)
-        self.assertEqual(cw.dump(self.database).documents, stored)
+        self.assertEqual(set(cw.dump(self.database).by_uri), {"cvdx:" + path for path in kept})
 
         filler.unlink()
         journal = cw.run(self.store, self.folder, script[:2])
         (caption, text), = job_boxes(journal)
         self.assertEqual(caption, "Information")
-        self.assertRegex(text, rf"^time: \d+\.\d{{3}} sec\ndoc num: {len(paths)}\nword num: \d+$")
-        self.assertEqual(set(cw.dump(self.database).by_uri), {"cvdx:" + path for path in paths})
+        every = first + big + after
+        self.assertRegex(text, rf"^time: \d+\.\d{{3}} sec\ndoc num: {len(every)}\nword num: \d+$")
+        self.assertEqual(set(cw.dump(self.database).by_uri), {"cvdx:" + path for path in every})
 
     def test_without_room_for_the_librarys_writes_no_job_begins(self):
         add_messages(self.store, "taro/受信箱", 3)

@@ -68,8 +68,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // put down to the full volume.
   void RecordDatabaseFailure(const char* messagePath);
   // Names a message that the job left out or the library would not store (path in the client's code page,
-  // utf8Path its UTF-8 form or null) with why: the library's error code, or reason when the library had no part
-  // in it. It goes to the diagnostic log and the summary's count; the first few to the summary.
+  // utf8Path its UTF-8 form or null) with why: the library's error text and code, or reason instead when the
+  // library had no part in it. It goes to the diagnostic log and the summary's count; the first few to the summary.
   void RecordNotStored(const char* path, const char* utf8Path, int errorCode, const char* reason = nullptr);
   // Looks at the index's volume again; when it is nearly full, marks the job stopped for want of space, expecting
   // messagesLeft more messages to be stored. True then.

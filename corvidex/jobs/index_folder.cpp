@@ -1,6 +1,7 @@
 // The index job's work on one folder: every message becomes a document of the database.
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "text/code_page.h"
@@ -118,7 +119,9 @@ void CCorvidex::IndexFolderProc(char* path) {
           }
         } else {
           ReleaseMessageText();
-          RecordNotStored(path, nullptr, 0, "its path cannot be had in UTF-8");
+          const std::string reason =
+              "its path has no UTF-8 form of at most " + std::to_string(kUtf8PathSize - 1) + " bytes";
+          RecordNotStored(path, nullptr, 0, reason.c_str());
         }
       }
       // A failed database fails every later put too; a full volume leaves room only for the final flush.

@@ -75,7 +75,7 @@ void CCorvidex::RecordDatabaseFailure(const char* messagePath) {
 void CCorvidex::RecordNotStored(const char* path, const char* utf8Path, int errorCode, const char* reason) {
   ++m_job.refused;
   const std::string why =
-      std::string(reason ? reason : m_db->ErrorText(errorCode)) + " (" + std::to_string(errorCode) + ")";
+      reason ? std::string(reason) : std::string(m_db->ErrorText(errorCode)) + " (" + std::to_string(errorCode) + ")";
   LogDiagnostic(std::string("not stored: ") + (utf8Path ? utf8Path : path) + ": " + why);
   if (m_job.notStored.size() < kNotStoredNamedInSummary) m_job.notStored.push_back(std::string(path) + ": " + why);
 }

@@ -10,8 +10,8 @@ struct JobOutcome {
   bool repaired = false;  // a killed job had left the index damaged; it was repaired before this job opened it
   unsigned stored = 0;    // messages whose documents the library stored
   unsigned refused = 0;   // messages the job left out or the library would not store; the job went on
-  // The first of those, each as "<message path>: <why> (<library error code>)" (client code page); the diagnostic
-  // log names them all.
+  // The first of those, each as "<message path>: <the library's error> (<its code>)", or "<message path>: <why>"
+  // where the library had no part in it (client code page); the diagnostic log names them all.
   std::vector<std::string> notStored;
   bool rebuilt = false;  // the index was made anew from its sound documents (the library could not store a message)
   bool failed = false;   // the database failed (fatal or I/O error): the job stopped there

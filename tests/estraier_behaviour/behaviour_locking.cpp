@@ -21,12 +21,17 @@ bool CreateIndex(CaseContext& ctx) {
 // The error code that estraier-holder's open gave, read from its ready file; -1 when it never wrote one.
 int HolderOpenCode(const std::string& ready) {
   if (!WaitForFile(ready)) return -1;
-  std::FILE* file = std::fopen(ready.c_str(), "rb");
-  if (!file) return -1;
-  int code = -1;
-  if (std::fscanf(file, "%d", &code) != 1) code = -1;
-  std::fclose(file);
-  return code;
+  // Under Wine the renamed file can be seen a moment before it can be read; the holder wrote it whole.
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (std::FILE* file = std::fopen(ready.c_str(), "rb")) {
+      int code = -1;
+      const bool read = std::fscanf(file, "%d", &code) == 1;
+      std::fclose(file);
+      if (read) return code;
+    }
+    SleepMilliseconds(10);
+  }
+  return -1;
 }
 
 // Opens the case's database in this process and gives the error code (0 when it opened; it is closed again).

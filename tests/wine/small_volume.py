@@ -53,7 +53,9 @@ def _mount(path, size_bytes):
                                 capture_output=True, text=True, timeout=30)
     except (OSError, subprocess.SubprocessError) as error:
         return str(error)
-    return None if result.returncode == 0 else (result.stderr.strip() or f"mount exited with {result.returncode}")
+    if result.returncode == 0:
+        return None
+    return " ".join(result.stderr.split()) or f"mount exited with {result.returncode}"
 
 
 def _unmount(path):

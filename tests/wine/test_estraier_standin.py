@@ -67,8 +67,8 @@ def small_volume_env(volume):
 class BehaviourTable(unittest.TestCase):
     def run_table(self, env=None, case=None):
         scratch = winenv.temporary_folder(self)
-        result = winenv.run(winenv.binary("estraier-behaviour.exe"), [winenv.winpath(scratch)] + ([case] if case else []),
-                            env=env, timeout=600)
+        args = [winenv.winpath(scratch)] + ([case] if case else [])
+        result = winenv.run(winenv.binary("estraier-behaviour.exe"), args, env=env, timeout=600)
         return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
 
     def test_every_case_passes_against_the_stand_in(self):

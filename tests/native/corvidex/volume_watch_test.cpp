@@ -4,6 +4,9 @@
 
 #include <optional>
 
+#include <sys/statvfs.h>
+
+#include "index/index_files.h"
 #include "index/volume_watch.h"
 
 namespace {
@@ -60,6 +63,20 @@ TEST(VolumeWatch, ExpectsWhatTheIndexGrewByAMessageForEachMessageLeft) {
     EXPECT_EQ(watch.NeededBytes(c.left), c.needed);
     EXPECT_EQ(watch.FreeBytes(), c.now);
   }
+}
+
+// The index folder does not exist before the first job: the volume is asked about through the folder above it.
+TEST(VolumeWatch, AFolderNotMadeYetIsAskedAboutThroughTheOneAboveIt) {
+  struct statvfs tmp;
+  ASSERT_EQ(statvfs("/tmp", &tmp), 0);
+  for (const char* path : {"/tmp", "/tmp/", "/tmp/corvidex-not-made/index", "/tmp/corvidex-not-made/index/"}) {
+    const std::optional<std::uint64_t> free = FreeBytesOnVolume(path);
+    ASSERT_TRUE(free.has_value()) << path;
+    // Another program may write meanwhile: the same volume within a few MiB.
+    const std::uint64_t expected = static_cast<std::uint64_t>(tmp.f_bavail) * tmp.f_frsize;
+    EXPECT_LT(*free > expected ? *free - expected : expected - *free, 64 * kMiB) << path;
+  }
+  EXPECT_FALSE(FreeBytesOnVolume("").has_value());
 }
 
 }  // namespace

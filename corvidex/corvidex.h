@@ -11,7 +11,9 @@
 #include "index/message_indexer.h"
 #include "dialog/dialog_observer.h"
 #include "index/informer_observer.h"
+#include "index/volume_watch.h"
 #include "jobs/job_outcome.h"
+#include "text/code_page.h"
 
 class CCorvidex final : public IFDialogObserver, public IInformerObserver {
  public:
@@ -42,7 +44,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // The job drivers: open the database, run the job on the current folder (and the folders below it), flush,
   // count, close, and show the summary box. A database that another program holds, or that cannot be opened, ends
   // the job with a box that says so; a damaged one is repaired first. A database that fails during the job stops it
-  // with a box that reports the failure instead of the summary.
+  // with a box that reports the failure instead of the summary. A volume too full for the library to write safely
+  // keeps the job from starting, or stops it while the library's last writes still fit, with a box that says so.
   void IndexFolder(bool withSubfolders);
   void PurgeFolder(bool withSubfolders);
 
@@ -61,12 +64,41 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // the user why, when it cannot be had: another program has it open, or it cannot be opened or repaired.
   bool OpenIndexForJob();
   // Marks the job failed with the database's error, at the message messagePath (client code page; null when the
-  // failure came after the messages). Only the first failure counts.
+  // failure came after the messages). Only the first failure counts. A failure while the volume is nearly full is
+  // put down to the full volume.
   void RecordDatabaseFailure(const char* messagePath);
-  // Counts what became of one message's put, and records a failure of the database at message path.
-  void CountPut(CMessageIndexer::Outcome outcome, const char* path);
+  // Names a message that the job left out or the library would not store (path in the client's code page,
+  // utf8Path its UTF-8 form or null) with why: the library's error text and code, or reason instead when the
+  // library had no part in it. It goes to the diagnostic log and the summary's count; the first few to the summary.
+  void RecordNotStored(const char* path, const char* utf8Path, int errorCode, const char* reason = nullptr);
+  // Looks at the index's volume again; when it is nearly full, marks the job stopped for want of space, expecting
+  // messagesLeft more messages to be stored. True then.
+  bool StopWhenVolumeFull(unsigned messagesLeft);
+  // Marks the job stopped for want of space: the free space seen last, and neededBytes expected to be needed.
+  void RecordVolumeFull(std::uint64_t neededBytes);
   // The box that ends a failed job instead of the summary.
   void ShowJobFailure(bool countStored);
+  // The box that tells that the index's volume is (nearly) full, instead of the summary.
+  void ShowVolumeFull(bool countStored);
+
+  // Indexes the message at path (client code page; utf8Path its UTF-8 form) whose text the client gave; the
+  // index is rebuilt first when the library cannot store the message otherwise (see RebuildIndex).
+  // messagesLeft: the messages of the folder after this one. True when a rebuild ran (and yielded to the dialog).
+  // textConverter: the folder's buffer for texts in UTF-8.
+  bool IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path, const char* utf8Path,
+                    const char* text, unsigned messagesLeft);
+  // Whether a message whose put failed (the database sound otherwise, the volume not full) is one that only a
+  // rebuild can store: its URI is stuck, or the index was repaired at the job's start (puts that keep failing after
+  // a repair).
+  bool NeedsRebuild(const char* utf8Path);
+  // Makes the index anew from its sound documents, behind the progress dialog, and puts it in the old one's place
+  // (index/index_rebuild.h); the index is open again as a writer afterwards. True when the new index took the
+  // old one's place. Otherwise the old index is as it was, and a full volume or a failure has been recorded where
+  // one stopped it.
+  bool RebuildIndex(unsigned messagesLeft);
+  // At a job's open: a complete rebuilt index that a dead job left beside the open index takes its place. False
+  // only when the index could not be opened again afterwards (the job has then been told why).
+  bool CompleteInterruptedRebuild();
   // True once for each abort request: the request is cleared as it is taken.
   bool TakeAbortRequest();
 
@@ -76,5 +108,6 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   bool m_skipUnchanged = false;
-  JobOutcome m_job;  // what the running job met; reset by every job
+  JobOutcome m_job;       // what the running job met; reset by every job
+  CVolumeWatch m_volume;  // the free space of the index's volume, watched by the running job
 };

@@ -11,7 +11,7 @@
 #endif
 
 namespace {
-constexpr std::size_t kCacheSize = 16u << 20;  // bytes of the library's index cache while a job writes
+constexpr std::size_t kCacheSize = 32u << 20;  // bytes of the library's index cache while a job writes
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kFolderExpressionHead = "@uri ISTRBW ";  // begins with, ignoring case
 
@@ -63,11 +63,26 @@ bool CEstraierDb::Open(const char* path) {
   }
   if (m_db) {
     m_errorCode = kEstErrorNone;
-    // With its default cache the library's memory grows with the index (159 MiB after 45,000 puts, in a 32-bit
-    // process); with this bound it stayed at 95 MiB and put as fast. The other limits stay the library's.
+    // With its default cache (64 MiB) the library's memory grows with the index (159 MiB after 45,000 puts, in a
+    // 32-bit process). 16 MiB kept it at 95 MiB but made the real library flush so often that a first index of
+    // 50,000 messages took 1.7 times as long (746 s) as with 32 MiB (431 s, peak 123 MB), which is also faster than
+    // the default (472 s). The other limits stay the library's.
     m_table->est_db_set_cache_size(m_db, kCacheSize, -1, -1, -1);
   } else if (m_errorCode == kEstErrorNone) {
     m_errorCode = kEstErrorMisc;  // a failed open must not read as success
+  }
+  return m_db != nullptr;
+}
+
+bool CEstraierDb::OpenReader(const char* path) {
+  if (m_db) return true;
+  m_errorCode = kEstErrorInvalid;
+  if (!m_loaded || !path) return false;
+  m_db = m_table->est_db_open(path, ESTDBREADER | ESTDBLCKNB, &m_errorCode);
+  if (m_db) {
+    m_errorCode = kEstErrorNone;
+  } else if (m_errorCode == kEstErrorNone) {
+    m_errorCode = kEstErrorMisc;
   }
   return m_db != nullptr;
 }

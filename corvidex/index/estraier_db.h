@@ -31,8 +31,11 @@ class CEstraierDb {
   // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
   // waits for a lock that another process holds: it fails at once instead (ESTDBLCKNB). True when the database is
   // open (also when it already was); on failure LastErrorCode() tells why. An open database's index cache is
-  // bounded (est_db_set_cache_size, 16 MiB), so that a job's memory does not grow with the index.
+  // bounded (est_db_set_cache_size, 32 MiB), so that a job's memory does not grow with the index.
   bool Open(const char* path);
+  // Opens the database directory path as a reader that does not wait for a lock (CIndexReader::kOpenMode): other
+  // readers may search it meanwhile, no writer can change it, and a process that dies holding it leaves it sound.
+  bool OpenReader(const char* path);
   // The library's error code of the last Open, Repair or Close; 0 when it succeeded.
   int LastErrorCode() const { return m_errorCode; }
   // Repairs the database directory path, which a killed writer left unusable (est_db_repair); only while closed.
@@ -78,6 +81,23 @@ class CEstraierDb {
   std::string StoredSourceStamp(const char* path);
   // Removes the document of the message at path (UTF-8), if there is one.
   void RemoveMessage(const char* path);
+  // True when the URI of the message at path (UTF-8) is stuck: the library maps it to an id that holds no document.
+  // A write that the library could not finish (a full disk) leaves that behind, its repair keeps it, and every
+  // later put of that URI fails; only a database made anew is rid of it.
+  bool IsUriStuck(const char* path);
+  // The library's error code of the last put that did not store its document (0 after a stored one).
+  int LastPutErrorCode() const { return m_putErrorCode; }
+
+  // Copying documents as they are, for a database made anew. BeginIteration starts a walk over the stored
+  // documents (est_db_iter_init); NextDocumentId gives the next one's id, 0 at the end, -1 when the walk failed.
+  bool BeginIteration();
+  int NextDocumentId();
+  // The document id in the library's draft form (est_doc_dump_draft: its attributes, texts and hidden texts) less
+  // its "@id", which the database that stores it gives anew. Empty when there is no such document; ErrorCode()
+  // then tells a missing document (kEstErrorNoItem) from a failing database.
+  std::string DocumentDraft(int id);
+  // Puts the document of a draft made by DocumentDraft; returns as PutMessage does.
+  PutResult PutDraft(const std::string& draft);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is
@@ -98,6 +118,8 @@ class CEstraierDb {
 
   // The bound table, for callers that need an entry point this object does not wrap (tests read documents back).
   const CEstraierApi& Api() const { return *m_table; }
+  // The loader this object loaded the libraries with: a second database object loads the same ones with it.
+  const CModuleLoader& Loader() const { return *m_api.loader; }
 
  private:
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
@@ -108,6 +130,7 @@ class CEstraierDb {
   CEstraierApi m_api;
   bool m_loaded = false;
   CEstraierApi* m_table = &m_api;
-  int m_errorCode = 0;  // out-parameter storage of open, repair and close
+  int m_errorCode = 0;     // out-parameter storage of open, repair and close
+  int m_putErrorCode = 0;  // est_db_error right after the last put that failed
   ESTDB* m_db = nullptr;
 };

@@ -25,8 +25,12 @@ bool IsDatabaseFailure(bool fatal, int errorCode) {
 
 CEstraierDb::PutResult CEstraierDb::PutDocument(ESTDOC* document) {
   if (!m_db) return PutResult::kSkipped;
-  if (m_table->est_db_put_doc(m_db, document, ESTPDCLEAN)) return PutResult::kStored;
-  return IsDatabaseFailure(IsFatal(), ErrorCode()) ? PutResult::kFailed : PutResult::kRefused;
+  if (m_table->est_db_put_doc(m_db, document, ESTPDCLEAN)) {
+    m_putErrorCode = kEstErrorNone;
+    return PutResult::kStored;
+  }
+  m_putErrorCode = ErrorCode();
+  return IsDatabaseFailure(IsFatal(), m_putErrorCode) ? PutResult::kFailed : PutResult::kRefused;
 }
 
 CEstraierDb::PutResult CEstraierDb::PutMessage(const char* path, const char* text, const char* stamp) {

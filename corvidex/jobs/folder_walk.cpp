@@ -35,7 +35,7 @@ void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc)
   const HTREEITEM current = withSubfolders ? NextItem(m_folderTree, nullptr, TVGN_CARET) : nullptr;
   g_edmax.EDA_GetMessageCount(0);
   if (*ctxPath) (this->*proc)(ctxPath);  // the root of all accounts has no folder of its own
-  if (!withSubfolders || m_job.failed) return;
+  if (!withSubfolders || m_job.Stopped()) return;
   if (!current) return;
 
   // Depth first without recursion, so that no depth of folders can exhaust the job fiber's stack. ancestors holds
@@ -50,7 +50,7 @@ void CCorvidex::CreateIndex(char* ctxPath, bool withSubfolders, FolderProc proc)
       if (TreeMessage(m_folderTree, TVM_SELECTITEM, TVGN_CARET, item)) {
         SelectedFolderPath(ctxPath);
         if (*ctxPath) (this->*proc)(ctxPath);
-        if (m_job.failed) return;  // the database failed: the walk ends at the folder where it did
+        if (m_job.Stopped()) return;  // the database failed or the disk is full: the walk ends there
         TreeMessage(m_folderTree, TVM_EXPAND, TVE_EXPAND, item);
         ancestors.push_back(item);
         item = NextItem(m_folderTree, item, TVGN_CHILD);

@@ -1,6 +1,7 @@
 // The index job's work on one folder: every message becomes a document of the database.
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "text/code_page.h"
@@ -36,13 +37,42 @@ void ReleaseMessageText() {
 
 }  // namespace
 
-void CCorvidex::CountPut(CMessageIndexer::Outcome outcome, const char* path) {
+bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path,
+                             const char* utf8Path, const char* text, unsigned messagesLeft) {
+  auto index = [&](const char* messageText) {
+    // A decoded document is read from the client's bytes unconverted (8bit parts of other charsets are in them byte
+    // for byte, and a conversion from code page 932 would spoil them); only an undecoded one asks for the text in
+    // UTF-8.
+    return indexer.Index(utf8Path, std::string_view(messageText),
+                         [&] { return textConverter.Convert(messageText, kClientCodePage, kUtf8CodePage); });
+  };
+  CMessageIndexer::Outcome outcome = index(text);
+  const std::size_t textBytes = std::char_traits<char>::length(text);
+  ReleaseMessageText();
+  bool rebuildRan = false;
+  if (outcome == CMessageIndexer::Outcome::kFailed && NeedsRebuild(utf8Path)) {
+    const int putError = m_db->LastPutErrorCode();
+    rebuildRan = true;
+    if (!RebuildIndex(messagesLeft)) {
+      if (!m_job.Stopped()) RecordNotStored(path, utf8Path, putError);
+      return true;
+    }
+    // The message is read again: the client's text was given back before the rebuild yielded.
+    const char* again = MessageText(path);
+    if (!again) {
+      RecordNotStored(path, utf8Path, putError, "the message could not be read again");
+      return true;
+    }
+    outcome = index(again);
+    ReleaseMessageText();
+  }
   switch (outcome) {
     case CMessageIndexer::Outcome::kStored:
       ++m_job.stored;
+      if (m_volume.CountText(textBytes)) StopWhenVolumeFull(messagesLeft);
       break;
     case CMessageIndexer::Outcome::kRefused:
-      ++m_job.refused;
+      RecordNotStored(path, utf8Path, m_db->LastPutErrorCode());
       break;
     case CMessageIndexer::Outcome::kFailed:
       RecordDatabaseFailure(path);
@@ -52,6 +82,7 @@ void CCorvidex::CountPut(CMessageIndexer::Outcome outcome, const char* path) {
     case CMessageIndexer::Outcome::kSkipped:
       break;
   }
+  return rebuildRan;
 }
 
 void CCorvidex::IndexFolderProc(char* path) {
@@ -67,22 +98,34 @@ void CCorvidex::IndexFolderProc(char* path) {
     CodePageConverter textConverter;                       // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
     char utf8Path[kUtf8PathSize];
+    unsigned done = 0;
     // Each call writes the next message path over the path buffer.
     for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
+      ++done;
       if (const char* text = MessageText(path)) {
         // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
         if (ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
-          // A decoded document is read from the client's bytes unconverted (8bit parts of other charsets are in
-          // them byte for byte, and a conversion from code page 932 would spoil them); only an undecoded one asks
-          // for the text in UTF-8.
-          CountPut(indexer.Index(utf8Path, std::string_view(text),
-                                 [&] { return textConverter.Convert(text, kClientCodePage, kUtf8CodePage); }),
-                   path);
+          const unsigned left = static_cast<unsigned>(count) > done ? static_cast<unsigned>(count) - done : 0;
+          if (IndexMessage(indexer, textConverter, path, utf8Path, text, left)) {
+            // A rebuild ran behind the dialog with a bar of its own, and what ran meanwhile may have opened
+            // another folder.
+            dialog.SetProgressRange(static_cast<unsigned>(count));
+            dialog.SetProgressPos(static_cast<int>(done - 1));
+            if (!folder.Reclaim()) {
+              m_job.unfinishedFolders.push_back(folder.CtxPath());
+              break;
+            }
+          }
+        } else {
+          ReleaseMessageText();
+          const std::string reason =
+              "its path has no UTF-8 form of at most " + std::to_string(kUtf8PathSize - 1) + " bytes";
+          RecordNotStored(path, nullptr, 0, reason.c_str());
         }
-        ReleaseMessageText();
       }
-      if (m_job.failed) break;  // every later put would fail too
+      // A failed database fails every later put too; a full volume leaves room only for the final flush.
+      if (m_job.Stopped()) break;
       dialog.StepProgress();
       dialog.SetStatusText(path);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.

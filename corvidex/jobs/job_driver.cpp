@@ -7,6 +7,7 @@
 #include "jobs/job_messages.h"
 #include "jobs/job_stats.h"
 #include "jobs/job_summary.h"
+#include "log/diagnostic_log.h"
 #include "plugin_module.h"
 #include "text/code_page.h"
 
@@ -62,14 +63,16 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
     }
     if (!m_db->Close()) RecordDatabaseFailure(nullptr);
   }
-  // A job whose database failed never ends with a summary that looks like success.
-  if (m_job.failed) {
+  // A job whose database failed, or that stopped for want of space, never ends with a summary that looks like
+  // success.
+  if (m_job.Stopped()) {
     ShowJobFailure(proc == &CCorvidex::IndexFolderProc);
     return;
   }
   const DWORD elapsed = GetTickCount() - start;  // unsigned arithmetic survives the tick count's wrap
 
-  std::string summary = FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job);
+  std::string summary =
+      FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job, DiagnosticLogPath());
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
   char figures[240];

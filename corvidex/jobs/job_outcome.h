@@ -2,16 +2,27 @@
 // the library stored or refused, the folders it could not finish, and the failure of the database that stopped it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct JobOutcome {
   bool repaired = false;  // a killed job had left the index damaged; it was repaired before this job opened it
   unsigned stored = 0;    // messages whose documents the library stored
-  unsigned refused = 0;   // messages whose documents the library refused; the job went on with the next one
-  bool failed = false;    // the database failed (fatal or I/O error): the job stopped there
-  int errorCode = 0;      // the library's error code of that failure
-  std::string failedAt;   // the message (client code page) at which the database failed; empty when it failed later
+  unsigned refused = 0;   // messages the job left out or the library would not store; the job went on
+  // The first of those, each as "<message path>: <the library's error> (<its code>)", or "<message path>: <why>"
+  // where the library had no part in it (client code page); the diagnostic log names them all.
+  std::vector<std::string> notStored;
+  bool rebuilt = false;  // the index was made anew from its sound documents (the library could not store a message)
+  bool failed = false;   // the database failed (fatal or I/O error): the job stopped there
+  int errorCode = 0;     // the library's error code of that failure
+  std::string failedAt;  // the message (client code page) at which the database failed; empty when it failed later
+  // The volume that holds the index was (nearly) full: the job stopped, or a write failed, for want of space.
+  bool volumeFull = false;
+  std::uint64_t freeBytes = 0;    // the free space then
+  std::uint64_t neededBytes = 0;  // the free space the rest of the job was expected to need
+  // True when the job must not go on: its database failed, or the volume has no room for more.
+  bool Stopped() const { return failed || volumeFull; }
   // ctxPaths of the folders left unfinished because the job could not make them current again after a yield
   std::vector<std::string> unfinishedFolders;
 };

@@ -64,3 +64,8 @@ bool StartDiagnosticLog(const char* path) {
 void LogDiagnostic(std::string_view line) {
   if (const std::unique_ptr<CDiagnosticLog>& log = PluginLog()) log->WriteLine(line);
 }
+
+std::string DiagnosticLogPath() {
+  const std::unique_ptr<CDiagnosticLog>& log = PluginLog();
+  return log && log->IsOpen() ? log->Path() : std::string();
+}

@@ -35,3 +35,6 @@ bool StartDiagnosticLog(const char* path);
 
 // Writes line to the plug-in's log; nothing when the log was not started or has no file.
 void LogDiagnostic(std::string_view line);
+
+// The path of the plug-in's log when it has its file open; empty otherwise (a box then points to no log).
+std::string DiagnosticLogPath();

@@ -3,6 +3,7 @@ library: a killed job's index is repaired by the next job, an index that another
 say so at once instead of freezing the client, and a database that fails mid-job stops the job with a report
 instead of a summary of success."""
 import os
+import pathlib
 import unittest
 
 import corvidex_wine as cw
@@ -128,7 +129,35 @@ class FailingDatabase(unittest.TestCase):
         self.assertIn("\nrepaired: yes", text)
         self.assertEqual(set(cw.dump(database).by_uri), {"cvdx:" + path for path in first + second})
 
-    def test_refused_messages_are_skipped_and_counted(self):
+    def test_refused_messages_are_skipped_counted_and_named(self):
+        store = standin.Store.temporary(self)
+        paths = add_messages(store, "taro/受信箱", 6)
+        database = os.path.join(winenv.temporary_folder(self), "idx")
+        folder = cw.plugin_folder(self, conf=f"index={winenv.winpath(database)}\n")
+        # The diagnostic log lies on drive J:; map it to a folder of the test for the run.
+        log_folder = pathlib.Path(winenv.temporary_folder(self))
+        drive = pathlib.Path(winenv.PREFIX, "dosdevices", "j:")
+        if drive.exists() or drive.is_symlink():
+            self.skipTest(f"{drive} exists already; not replacing it")
+        drive.symlink_to(log_folder)
+        try:
+            journal = cw.run(store, folder, ["select taro/受信箱", f"command Corvidex.dll {cw.INDEX_FOLDER}"],
+                             env={"ESTRAIER_STANDIN_REFUSE_URI": "00"})
+        finally:
+            drive.unlink()
+        refused = paths  # every URI holds "00"
+        (caption, text), = job_boxes(journal)
+        self.assertEqual(caption, "Information")
+        # The first three are named with the library's error, and the log that names them all.
+        named = "".join(f"\n  {path}: invalid argument (1)" for path in refused[:3])
+        self.assertRegex(text, r"^time: \d+\.\d{3} sec\ndoc num: 0\nword num: \d+\nskipped: 6")
+        self.assertTrue(text.endswith("skipped: 6" + named + "\n  ... (J:\\Corvidex.log)"), text)
+        log = (log_folder / "Corvidex.log").read_bytes().decode("utf-8")
+        for path in refused:
+            self.assertIn(f"not stored: {path}: invalid argument (1)", log)
+        self.assertEqual(cw.dump(database).by_uri, {})
+
+    def test_one_refused_message_is_skipped_and_the_rest_stored(self):
         store = standin.Store.temporary(self)
         paths = add_messages(store, "taro/受信箱", 6)
         database = os.path.join(winenv.temporary_folder(self), "idx")
@@ -137,9 +166,10 @@ class FailingDatabase(unittest.TestCase):
                          env={"ESTRAIER_STANDIN_REFUSE_URI": "0002.eml"})
         (caption, text), = job_boxes(journal)
         self.assertEqual(caption, "Information")
-        self.assertRegex(text, r"^time: \d+\.\d{3} sec\ndoc num: 5\nword num: \d+\nskipped: 1$")
-        self.assertEqual(set(cw.dump(database).by_uri), {"cvdx:" + p for p in paths if not p.endswith("0002.eml")})
-
+        refused = next(p for p in paths if p.endswith("0002.eml"))
+        self.assertRegex(text, r"^time: \d+\.\d{3} sec\ndoc num: 5\nword num: \d+\nskipped: 1\n")
+        self.assertTrue(text.endswith(f"\nskipped: 1\n  {refused}: invalid argument (1)"), text)
+        self.assertEqual(set(cw.dump(database).by_uri), {"cvdx:" + p for p in paths if p != refused})
 
 if __name__ == "__main__":
     unittest.main()

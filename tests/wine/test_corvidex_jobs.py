@@ -69,8 +69,13 @@ class IndexJob(unittest.TestCase):
         boxes = journal.msgboxes()
         self.assertEqual([(box.owner, box.caption, box.buttons) for box in boxes], [("main", "Information", "OK")] * 3)
         self.assertEqual([cw.summary(box.text)[0] for box in boxes], [0, len(expected), len(expected)])
-        for box in boxes:
-            self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+$")
+        # The message whose path does not fit is named in the summary of each job that met it.
+        long_path = store.message_path(long_folder, "0001.eml")
+        left_out = f"\nskipped: 1\n  {long_path}: its path has no UTF-8 form of at most 519 bytes"
+        self.assertRegex(boxes[0].text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+$")
+        for box in boxes[1:]:
+            self.assertRegex(box.text, r"^time: \d+\.\d{3} sec\ndoc num: \d+\nword num: \d+\n")
+            self.assertTrue(box.text.endswith(left_out), box.text)
 
         # What the dialog showed during the second job: its caption for each folder with messages, in the walk's
         # order; the status naming messages in the walk's order (at the dialog's pace, not each message), while

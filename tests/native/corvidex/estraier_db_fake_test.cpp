@@ -30,6 +30,8 @@ struct FakeLibrary {
   bool docNewFails = false;
   bool addAttrThrows = false;
   bool searchThrows = false;
+  int uriId = -1;              // what est_db_uri_to_id gives
+  bool documentHasUri = true;  // whether est_db_get_doc_attr finds the "@uri" of that id
   EstInformerFunc informer = nullptr;
   void* informerOpaque = nullptr;
 };
@@ -102,6 +104,15 @@ int* FakeSearch(ESTDB*, ESTCOND*, int* count, CBMAP*) {
   *count = 2;
   return searchResult;
 }
+char storedUri[] = "cvdx:Inbox\\1.eml";
+int FakeUriToId(ESTDB*, const char* uri) {
+  fake.calls.push_back(std::string("est_db_uri_to_id ") + uri);
+  return fake.uriId;
+}
+char* FakeGetDocAttr(ESTDB*, int id, const char* name) {
+  fake.calls.push_back("est_db_get_doc_attr " + std::to_string(id) + " " + name);
+  return fake.documentHasUri ? storedUri : nullptr;
+}
 void FakeFree(void* memory) { fake.calls.push_back(memory == searchResult ? "free search result" : "free other"); }
 void Unused() {}
 
@@ -124,6 +135,8 @@ const std::map<std::string, void*>& Fakes() {
       {"est_cond_delete", reinterpret_cast<void*>(&FakeCondDelete)},
       {"est_cond_add_attr", reinterpret_cast<void*>(&FakeCondAddAttr)},
       {"est_db_search", reinterpret_cast<void*>(&FakeSearch)},
+      {"est_db_uri_to_id", reinterpret_cast<void*>(&FakeUriToId)},
+      {"est_db_get_doc_attr", reinterpret_cast<void*>(&FakeGetDocAttr)},
   };
   return fakes;
 }
@@ -156,7 +169,7 @@ class EstraierDbFake : public ::testing::Test {
 
 using Calls = std::vector<std::string>;
 // Every open database gets its cache bounded at once, before anything is put.
-const std::string kBoundCache = "est_db_set_cache_size 16777216 -1 -1 -1";
+const std::string kBoundCache = "est_db_set_cache_size 33554432 -1 -1 -1";
 
 TEST_F(EstraierDbFake, BindsAllNamesInOrderThenFree) {
   {
@@ -403,5 +416,39 @@ TEST_F(EstraierDbFake, SearchFolderExpressionAndConditionRelease) {
   fake.searchThrows = true;
   EXPECT_THROW(db.SearchFolder("Inbox", &count), std::runtime_error);
   EXPECT_EQ(fake.calls.back(), "est_cond_delete");
+}
+// A stuck URI: the library maps it to an id, but that id holds no document (a write cut short by a full disk).
+TEST_F(EstraierDbFake, AUriIsStuckWhenItsIdHoldsNoDocument) {
+  const struct {
+    const char* what;
+    int uriId;
+    bool documentHasUri;
+    bool stuck;
+    Calls calls;
+  } cases[] = {
+      {"an unknown URI", -1, true, false, {"est_db_uri_to_id cvdx:Inbox\\1.eml"}},
+      {"a stored document",
+       3,
+       true,
+       false,
+       {"est_db_uri_to_id cvdx:Inbox\\1.eml", "est_db_get_doc_attr 3 @uri", "free other"}},
+      {"an id without a document",
+       314,
+       false,
+       true,
+       {"est_db_uri_to_id cvdx:Inbox\\1.eml", "est_db_get_doc_attr 314 @uri"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake = FakeLibrary{};
+    fake.uriId = c.uriId;
+    fake.documentHasUri = c.documentHasUri;
+    CEstraierDb db(kFakeLoader);
+    EXPECT_FALSE(db.IsUriStuck("Inbox\\1.eml"));  // closed: nothing is asked
+    ASSERT_TRUE(db.Open("index"));
+    fake.calls.clear();
+    EXPECT_EQ(db.IsUriStuck("Inbox\\1.eml"), c.stuck);
+    EXPECT_EQ(fake.calls, c.calls);
+  }
 }
 }  // namespace

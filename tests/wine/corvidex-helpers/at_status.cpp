@@ -6,23 +6,29 @@
 //     a job runs between two yields, so that the job yields right after the message it is working on, however fast
 //     messages go.
 //   KillAtStatus.dll (KILL_AT_STATUS): ends the client's process at once, as when the client is killed.
+// With <variable>_TEXT set as well, only status texts that hold that text (ASCII) are counted: the n-th status of one
+// stage of a job, such as the rebuild of an index.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 #if defined(KILL_AT_STATUS)
 constexpr char kCueVariable[] = "KILL_AT_STATUS";
+constexpr char kCueTextVariable[] = "KILL_AT_STATUS_TEXT";
 #else
 constexpr char kCueVariable[] = "CANCEL_AT_STATUS";
+constexpr char kCueTextVariable[] = "CANCEL_AT_STATUS_TEXT";
 constexpr DWORD kHoldMilliseconds = 1000;
 #endif
 
 HHOOK g_hook = nullptr;
 long g_target = 0;
 long g_seen = 0;
+char g_cueText[128] = {};  // empty: every status text counts
 
 bool IsStatusBar(HWND window) {
   char name[64] = {};
@@ -42,11 +48,13 @@ void Act(HWND statusBar) {
 #endif
 }
 
+bool HoldsCueText(const char* text) { return !g_cueText[0] || (text && std::strstr(text, g_cueText)); }
+
 LRESULT CALLBACK WatchStatusTexts(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
     const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
     if (message->message == SB_SETTEXTA && LOBYTE(message->wParam) == 0 && IsStatusBar(message->hwnd) &&
-        ++g_seen == g_target) {
+        HoldsCueText(reinterpret_cast<const char*>(message->lParam)) && ++g_seen == g_target) {
       Act(message->hwnd);
     }
   }
@@ -59,6 +67,7 @@ extern "C" __declspec(dllexport) int __cdecl EDH_OnHandleEvent(int, int hID, int
   if (hID == 1000 && !g_hook) {
     char value[32] = {};
     if (GetEnvironmentVariableA(kCueVariable, value, sizeof value)) g_target = std::strtol(value, nullptr, 10);
+    GetEnvironmentVariableA(kCueTextVariable, g_cueText, sizeof g_cueText);
     g_hook = SetWindowsHookExA(WH_CALLWNDPROC, &WatchStatusTexts, nullptr, GetCurrentThreadId());
   }
   return 0;

@@ -1,0 +1,146 @@
+#include "index/index_files.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Walks the folder's entries (not "." and ".."), handing each one's full path and find data to visit.
+template <class Visit>
+void ForEachEntry(const std::wstring& folder, Visit&& visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") visit(folder + L"\\" + name, found);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& found) {
+  // A link to a folder is removed as a link, never followed into what it points at.
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+void RemoveTree(const std::wstring& folder) {
+  ForEachEntry(folder, [](const std::wstring& path, const WIN32_FIND_DATAW& found) {
+    if (IsFolder(found)) {
+      RemoveTree(path);
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(path.c_str());
+    }
+  });
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::uint64_t TreeSize(const std::wstring& folder) {
+  std::uint64_t total = 0;
+  ForEachEntry(folder, [&](const std::wstring& path, const WIN32_FIND_DATAW& found) {
+    if (IsFolder(found)) {
+      total += TreeSize(path);
+    } else {
+      total += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    }
+  });
+  return total;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
+  std::wstring folder = Wide(path);
+  for (;;) {
+    ULARGE_INTEGER available;
+    if (!folder.empty() && GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {
+      return available.QuadPart;
+    }
+    // Up one level: the index folder is made by the first job.
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    const std::size_t separator = folder.find_last_of(L"\\/");
+    if (separator == std::wstring::npos) return std::nullopt;
+    folder.resize(separator + 1);  // "C:\" keeps its backslash, which the root needs
+  }
+}
+
+bool FolderExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool RenameFolder(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
+}
+
+bool RemoveFolderTree(const std::string& path) {
+  if (!FolderExists(path)) return true;
+  RemoveTree(Wide(path));
+  return !FolderExists(path);
+}
+
+std::uint64_t FolderSize(const std::string& path) { return TreeSize(Wide(path)); }
+
+#else
+#include <sys/statvfs.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
+  fs::path folder = path;
+  for (;;) {
+    struct statvfs volume;
+    if (!folder.empty() && statvfs(folder.c_str(), &volume) == 0) {
+      return static_cast<std::uint64_t>(volume.f_bavail) * volume.f_frsize;
+    }
+    if (!folder.has_relative_path()) return std::nullopt;
+    folder = folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path();
+  }
+}
+
+bool FolderExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+bool RenameFolder(const std::string& from, const std::string& to) {
+  std::error_code error;
+  if (fs::exists(to, error)) return false;  // as on Windows: never over an existing folder
+  fs::rename(from, to, error);
+  return !error;
+}
+
+bool RemoveFolderTree(const std::string& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  return !fs::exists(path, error);
+}
+
+std::uint64_t FolderSize(const std::string& path) {
+  std::error_code error;
+  std::uint64_t total = 0;
+  for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error)) total += it->file_size(error);
+  }
+  return total;
+}
+#endif

@@ -1,0 +1,21 @@
+// The few file-system operations on the index's folder that the jobs need beyond the full-text library: the free
+// space of its volume, and moving, measuring and removing whole database folders. Paths are in the system code
+// page, as the index path is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Bytes that this user may still write on the volume holding path, or that would hold it: a folder not made yet
+// is asked about through the nearest folder above it that exists. Nothing when the system cannot tell.
+std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path);
+
+bool FolderExists(const std::string& path);
+// Renames the folder from to the name to, on the same volume; false when it cannot (to exists, a file in from is
+// open).
+bool RenameFolder(const std::string& from, const std::string& to);
+// Removes the folder and everything in it. True when it is gone afterwards (also when it never existed).
+bool RemoveFolderTree(const std::string& path);
+// The bytes of the files in the folder and below it.
+std::uint64_t FolderSize(const std::string& path);

@@ -31,19 +31,18 @@ class CFinderWindow {
   bool PreTranslate(MSG& msg);
 
  private:
+  // finder_window.cpp: the message map, the keys and the commands.
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK SearchBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR data);
-  static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                      DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-
-  void CreateControls();
-  void Layout();
   void OnCommand(int id, int code);
-  LRESULT OnNotify(NMHDR* header);
   void OnDefaultKey();  // Enter
   void OnEscape();
+
+  // finder_layout.cpp
+  void CreateControls();
+  void Layout();
 
   // A search to run on the search thread, and what it found.
   struct SearchRequest {
@@ -56,9 +55,9 @@ class CFinderWindow {
     PageOutcome outcome;
   };
 
-  // Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the window stays
-  // responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a newer
-  // search was asked for meanwhile, which then runs next.
+  // finder_search.cpp. Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the
+  // window stays responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a
+  // newer search was asked for meanwhile, which then runs next.
   void Search(int skip);
   void StartPendingSearch();
   static DWORD WINAPI SearchThread(void* parameter);
@@ -69,16 +68,22 @@ class CFinderWindow {
   void SetStatus(const std::wstring& text, bool offerRetry);
   void UpdatePagingButtons();
 
-  // The hit list.
+  // finder_hit_list.cpp
+  LRESULT OnNotify(NMHDR* header);
   int SelectedHit() const;
   void SelectHit(int index);
   void MoveSelection(int delta);
-  void ShowPreviewOf(int index);
   void OpenHit(int index);
   void SortBy(int column);
   std::wstring CellText(int index, int column) const;
 
-  // Puts the window where it was last time and gives the columns their widths; true when it was maximized.
+  // finder_preview.cpp
+  static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data);
+  void ShowPreviewOf(int index);
+
+  // finder_settings_file.cpp. Puts the window where it was last time and gives the columns their widths; true when it
+  // was maximized.
   bool LoadSettings();
   void SaveSettings() const;
 

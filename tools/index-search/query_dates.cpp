@@ -150,19 +150,20 @@ std::optional<DateSpan> CountedBackSpan(std::string_view value, const QueryClock
 std::optional<DateSpan> ReadDateSpan(std::string_view value, const QueryClock& clock) {
   const std::string lower = LowerAscii(value);
   const long long today = LocalToday(clock);
+  std::optional<DateSpan> span;
   if (lower == "today" || lower == "\xE4\xBB\x8A\xE6\x97\xA5") {  // 今日
-    return DateSpan{StartOfLocalDay(today, clock), StartOfLocalDay(today + 1, clock)};
+    span = DateSpan{StartOfLocalDay(today, clock), StartOfLocalDay(today + 1, clock)};
+  } else if (lower == "yesterday" || lower == "\xE6\x98\xA8\xE6\x97\xA5") {  // 昨日
+    span = DateSpan{StartOfLocalDay(today - 1, clock), StartOfLocalDay(today, clock)};
+  } else if (!lower.empty() && (lower.back() < '0' || lower.back() > '9') &&
+             lower.find_first_not_of("0123456789") == lower.size() - 1) {
+    span = CountedBackSpan(lower, clock);
+  } else if (const std::optional<std::vector<long long>> numbers = DateNumbers(lower)) {
+    span = CalendarSpan(*numbers, clock);
   }
-  if (lower == "yesterday" || lower == "\xE6\x98\xA8\xE6\x97\xA5") {  // 昨日
-    return DateSpan{StartOfLocalDay(today - 1, clock), StartOfLocalDay(today, clock)};
-  }
-  if (!lower.empty() && (lower.back() < '0' || lower.back() > '9') &&
-      lower.find_first_not_of("0123456789") == lower.size() - 1) {
-    return CountedBackSpan(lower, clock);
-  }
-  const std::optional<std::vector<long long>> numbers = DateNumbers(lower);
-  if (!numbers) return std::nullopt;
-  return CalendarSpan(*numbers, clock);
+  // Nothing is later than the year 9999, and the day after it is no day of the calendar taken.
+  if (span && span->end && *span->end >= StartOfLocalDay(DaysFromCivil(10000, 1, 1), clock)) span->end.reset();
+  return span;
 }
 
 std::string LibraryDate(long long instant, int utcOffsetMinutes) {

@@ -13,7 +13,7 @@ namespace {
 
 // The earliest and latest moments and the widest time zones a query is read with, so that every date it names
 // stays within the years 1000 to 9999.
-constexpr long long kLatestNow = 253402214400LL;  // 9999-12-31T00:00:00Z
+constexpr long long kLatestNow = 253402128000LL;  // 9999-12-30T00:00:00Z
 constexpr int kWidestOffsetMinutes = 24 * 60;
 
 // A piece of text as the library's default syntax reads it as one phrase: its words, parted by single spaces,

@@ -34,6 +34,12 @@ std::optional<QueryKey> KnownKey(std::string_view name) {
   return std::nullopt;
 }
 
+}  // namespace
+
+bool IsQueryKey(std::string_view name) { return KnownKey(name).has_value(); }
+
+namespace {
+
 class PieceReader {
  public:
   explicit PieceReader(std::string_view text) : text_(text) {}

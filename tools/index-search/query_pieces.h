@@ -25,6 +25,12 @@ struct QueryPiece {
   std::string source;  // the piece as typed (folded), '-' included
 };
 
+// True when name (letter case ignored) is a key of the language, as the part before a filter's colon.
+bool IsQueryKey(std::string_view name);
+
+// True when name (folded; letter case ignored) is a key of the language, the part before a filter's colon.
+bool IsQueryKey(std::string_view name);
+
 // The pieces of a folded query, in order. A quote inside a word ends the word and opens a phrase; a filter's value
 // may be quoted right after the colon ('from:"山田 太郎"'); a key that is not known makes a plain word ("re:",
 // "12:30", "http://..."). Keys ignore letter case; the Japanese names 差出人, 宛先, 件名 and フォルダ(ー) stand for

@@ -161,6 +161,8 @@ std::optional<DateSpan> ReadDateSpan(std::string_view value, const QueryClock& c
   } else if (const std::optional<std::vector<long long>> numbers = DateNumbers(lower)) {
     span = CalendarSpan(*numbers, clock);
   }
+  // Counted back, a span may reach before the calendar taken: no date then, as "999" is none.
+  if (span && span->start < StartOfLocalDay(DaysFromCivil(1000, 1, 1), clock)) return std::nullopt;
   // Nothing is later than the year 9999, and the day after it is no day of the calendar taken.
   if (span && span->end && *span->end >= StartOfLocalDay(DaysFromCivil(10000, 1, 1), clock)) span->end.reset();
   return span;

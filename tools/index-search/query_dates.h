@@ -20,7 +20,8 @@ struct DateSpan {
 // The span of a date value: "2009-08-14", "2009/8/14", "2009年8月14日" (a local day); "2009-08", "2009/08",
 // "2009年8月" (a month); "2009", "2009年" (a year); "today", "今日", "yesterday", "昨日" (local days); "7d", "2w",
 // "3m", "1y" (from the start of the local day that many days, weeks, months or years before today, with no end).
-// Letter case is ignored. Years run from 1000 to 9999; counts from 1 to 9999 (days up to 99999). Nothing for
+// Letter case is ignored. Years run from 1000 to 9999 (a count that reaches back before 1000 is no date); counts
+// from 1 to 9999 (days up to 99999). Nothing for
 // anything else, e.g. "2009-13" or "2009-02-30".
 std::optional<DateSpan> ReadDateSpan(std::string_view value, const QueryClock& clock);
 

@@ -47,6 +47,8 @@ TEST(QueryDates, ValuesOutsideTheirRangesAreNoDates) {
   EXPECT_EQ(StartOf("1000", clock), "1000-01-01T00:00:00+09:00");
   EXPECT_EQ(StartOf("9999/12/31", clock), "9999-12-31T00:00:00+09:00");
   EXPECT_EQ(StartOf("99999d", clock), "1735-11-06T00:00:00+09:00");
+  EXPECT_EQ(StartOf("1009y", clock), "1000-08-20T00:00:00+09:00");
+  EXPECT_FALSE(ReadDateSpan("1010y", clock).has_value());  // the year 999
   EXPECT_EQ(StartOf("TODAY", clock), "2009-08-20T00:00:00+09:00");
 }
 

@@ -68,8 +68,28 @@ class QueryBuilder {
  public:
   explicit QueryBuilder(const QueryClock& clock) : clock_(clock) {}
 
-  void Add(const QueryPiece& piece) {
+  void Add(const QueryPiece& typed) {
+    if (typed.kind == QueryPiece::Kind::kAnd) return;  // words are all required anyway
+    if (typed.kind == QueryPiece::Kind::kAndNot) {
+      EndAlternatives();
+      EndNot();
+      pendingNot_ = true;
+      return;
+    }
+    QueryPiece piece = typed;
+    if (pendingNot_) {
+      pendingNot_ = false;
+      if (piece.kind == QueryPiece::Kind::kOr || piece.kind == QueryPiece::Kind::kLoneMinus) {
+        Ignore("ANDNOT");
+      } else if (!piece.excluded) {
+        piece.excluded = true;
+        piece.source.insert(0, "-");
+      }
+    }
     switch (piece.kind) {
+      case QueryPiece::Kind::kAnd:
+      case QueryPiece::Kind::kAndNot:
+        return;
       case QueryPiece::Kind::kOr:
         if (lastWasPositiveWords_ && !pendingOr_) {
           pendingOr_ = true;
@@ -94,6 +114,7 @@ class QueryBuilder {
 
   UnderstoodQuery Finish() {
     EndAlternatives();
+    EndNot();
     UnderstoodQuery understood;
     understood.query.phrase = Phrase();
     understood.query.attributeExpressions = std::move(expressions_);
@@ -109,6 +130,12 @@ class QueryBuilder {
 
  private:
   void Ignore(const std::string& source) { notUnderstood_.push_back(source); }
+
+  // An ANDNOT that nothing followed is ignored.
+  void EndNot() {
+    if (pendingNot_) Ignore("ANDNOT");
+    pendingNot_ = false;
+  }
 
   // An OR that no alternative followed is ignored.
   void EndAlternatives() {
@@ -279,6 +306,7 @@ class QueryBuilder {
   std::vector<std::string> notUnderstood_;
   bool lastWasPositiveWords_ = false;
   bool pendingOr_ = false;
+  bool pendingNot_ = false;  // an ANDNOT waits for the piece it leaves out
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ struct UnderstoodQuery {
 // - words are all required (joined by AND); "a phrase" keeps its words adjacent; -word and -"phrase" leave out;
 //   OR (or '|') between two words or phrases takes either. An OR anywhere else (at an edge, twice, next to a filter
 //   or a word left out) and a lone '-' are ignored and listed in notUnderstood: the library has no OR across
-//   attributes, and "-a OR b" would need a NOT of an AND.
+//   attributes, and "-a OR b" would need a NOT of an AND. AND and ANDNOT in capitals, as the library writes them,
+//   are kept: AND changes nothing and ANDNOT is a '-' before the next piece.
 // - from: to: cc: subject: (差出人: 宛先: 件名:) hold part of the field, letter case ignored ("@author ISTRINC");
 //   folder: in: (フォルダ:) a folder as the window shows it, "taro/受信箱" or "受信箱", with its subfolders (the URI
 //   holds "\taro\受信箱"; a sibling whose name begins the same, "受信箱2", is found too); has:attachment (has:添付)

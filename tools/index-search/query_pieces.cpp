@@ -87,6 +87,12 @@ class PieceReader {
     } else if (text_.substr(pos_).starts_with("OR") && AtEnd(pos_ + 2)) {
       pos_ += 2;
       return finish(QueryPiece::Kind::kOr);
+    } else if (text_.substr(pos_).starts_with("AND") && AtEnd(pos_ + 3)) {
+      pos_ += 3;
+      return finish(QueryPiece::Kind::kAnd);
+    } else if (text_.substr(pos_).starts_with("ANDNOT") && AtEnd(pos_ + 6)) {
+      pos_ += 6;
+      return finish(QueryPiece::Kind::kAndNot);
     }
     if (text_[pos_] == '"') {
       piece.text = ReadQuoted();

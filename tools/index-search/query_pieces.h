@@ -16,6 +16,8 @@ struct QueryPiece {
     kPhrase,     // the text between two quotes (or a quote and the end)
     kFilter,     // a known key, a colon and a value (bare or quoted); the value may be empty
     kOr,         // "OR" (capitals) or '|' standing alone
+    kAnd,        // "AND" (capitals) standing alone: the library's way of saying what words do anyway
+    kAndNot,     // "ANDNOT" (capitals) standing alone: the library's way of saying '-' before the next piece
     kLoneMinus,  // a '-' followed by a space or the end
   };
   Kind kind = Kind::kWord;

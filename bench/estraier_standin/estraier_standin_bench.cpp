@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   const int inFolder = Search(db, "@uri ISTRBW cvdx:z:\\store\\account\\taro\\folder7:", nullptr);
   std::printf("prefix   %8.3f s  (%d hits)\n", Seconds(start), inFolder);
   start = Clock::now();
-  const int byPhrase = Search(db, nullptr, "打ち合わせ item42");
+  const int byPhrase = Search(db, nullptr, "打ち合わせ AND item42");
   std::printf("phrase   %8.2f s  (%d hits)\n", Seconds(start), byPhrase);
   start = Clock::now();
   for (int id = 1; id <= documents; id += 10) est_db_out_doc(db, id, ESTODCLEAN);

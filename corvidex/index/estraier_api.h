@@ -28,6 +28,8 @@ constexpr int ESTDBNOLCK = 1 << 4;  // no locking at all (not for a database tha
 constexpr int ESTDBLCKNB = 1 << 5;  // a lock that another process holds fails the open at once instead of waiting
 constexpr int ESTPDCLEAN = 1 << 0;
 constexpr int ESTODCLEAN = 1 << 0;
+// est_cond_set_options: the phrase is in the simplified syntax (spaces AND, "|" OR, "!" NOT, quoted phrases).
+constexpr int ESTCONDSIMPLE = 1 << 10;
 
 // Error codes of est_db_open's and est_db_close's out-parameters and of est_db_error.
 constexpr int kEstErrorNone = 0;

@@ -6,78 +6,100 @@
 #include "words.h"
 
 namespace estraier_standin {
-namespace {
 
-char32_t FirstCodePoint(const std::string& text, size_t pos) { return DecodeAt(text, pos); }
-
-// The code point that ends right before pos.
-char32_t CodePointBefore(const std::string& text, size_t pos) {
-  size_t start = pos;
-  int back = 0;
-  while (start > 0 && back < 4) {
-    --start, ++back;
-    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) break;
+Phrase::Phrase(const std::string& phrase, bool simpleSyntax) {
+  const std::string normalized = NormalizeText(phrase);
+  if (simpleSyntax) {
+    ReadSimpleSyntax(normalized);
+  } else {
+    ReadDefaultSyntax(normalized);
   }
-  size_t decode = start;
-  char32_t c = DecodeAt(text, decode);
-  return decode == pos ? c : static_cast<unsigned char>(text[pos - 1]);
 }
 
-}  // namespace
-
-int CountOccurrences(const std::string& text, const std::string& word) {
-  if (word.empty()) return 0;
-  bool checkStart = IsSpacedWordCharacter(FirstCodePoint(word, 0));
-  bool checkEnd = IsSpacedWordCharacter(CodePointBefore(word, word.size()));
-  int count = 0;
-  for (size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + 1)) {
-    size_t end = pos + word.size();
-    if (checkStart && pos > 0 && IsSpacedWordCharacter(CodePointBefore(text, pos))) continue;
-    if (checkEnd && end < text.size() && IsSpacedWordCharacter(FirstCodePoint(text, end))) continue;
-    ++count;
+void Phrase::AddPhrase(std::string words, Joint joint) {
+  TokenSequence sequence(FoldCase(words));
+  if (sequence.Empty()) return;
+  if (joint == Joint::kOr && !clauses_.empty()) {
+    clauses_.back().alternatives.push_back(std::move(sequence));
+  } else {
+    Clause clause;
+    clause.alternatives.push_back(std::move(sequence));
+    clause.excluded = joint == Joint::kAndNot;
+    clauses_.push_back(std::move(clause));
   }
-  return count;
 }
 
-Phrase::Phrase(const std::string& phrase) {
-  std::string normalized = NormalizeText(phrase);
-  bool joinNext = false, excludeNext = false;
-  size_t pos = 0;
+void Phrase::ReadDefaultSyntax(const std::string& normalized) {
+  std::string words;  // the words of the phrase being read
+  Joint joint = Joint::kAnd;
+  auto endPhrase = [&] {
+    if (words.empty()) return;
+    AddPhrase(std::move(words), joint);
+    words.clear();
+    joint = Joint::kAnd;
+  };
+  std::size_t pos = 0;
   while (pos < normalized.size()) {
-    size_t end = normalized.find(' ', pos);
+    std::size_t end = normalized.find(' ', pos);
     if (end == std::string::npos) end = normalized.size();
-    std::string token = normalized.substr(pos, end - pos);
+    const std::string token = normalized.substr(pos, end - pos);
     pos = end + 1;
-    if (token == "AND") continue;
-    if (token == "OR") {
-      joinNext = !clauses_.empty();
-      continue;
-    }
-    if (token == "ANDNOT") {
-      excludeNext = true;
-      continue;
-    }
-    if (token == "[UVSET]") {
+    if (token == "AND" || token == "OR" || token == "ANDNOT") {
+      endPhrase();
+      joint = token == "AND" ? Joint::kAnd : token == "OR" ? Joint::kOr : Joint::kAndNot;
+    } else if (token == "[UVSET]") {
+      endPhrase();
       universal_ = true;
-      continue;
+    } else if (!token.empty()) {
+      words += (words.empty() ? "" : " ") + token;
     }
-    std::string word = FoldCase(token);
-    if (joinNext) {
-      clauses_.back().alternatives.push_back(std::move(word));
-    } else {
-      clauses_.push_back(Clause{{std::move(word)}, excludeNext});
-    }
-    joinNext = excludeNext = false;
   }
+  endPhrase();
+}
+
+void Phrase::ReadSimpleSyntax(const std::string& normalized) {
+  std::string words;
+  Joint joint = Joint::kAnd;
+  bool quoted = false;
+  auto endPhrase = [&] {
+    if (words.empty()) return;
+    AddPhrase(std::move(words), joint);
+    words.clear();
+    joint = Joint::kAnd;
+  };
+  for (const char c : normalized) {
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+        endPhrase();
+      } else {
+        words += c;
+      }
+    } else if (c == '"') {
+      endPhrase();
+      quoted = true;
+    } else if (c == ' ') {
+      endPhrase();
+    } else if (c == '|') {
+      endPhrase();
+      joint = Joint::kOr;
+    } else if (c == '!' && words.empty()) {
+      joint = Joint::kAndNot;
+    } else {
+      words += c;
+    }
+  }
+  endPhrase();
 }
 
 std::optional<int> Phrase::Match(const std::string& text) const {
-  std::string folded = FoldCase(text);
+  const std::string folded = FoldCase(text);
+  const std::vector<PhraseToken> tokens = TokenizeForPhrase(folded);
   int score = 0;
   bool anyWanted = universal_;
   for (const auto& clause : clauses_) {
     int found = 0;
-    for (const auto& word : clause.alternatives) found += CountOccurrences(folded, word);
+    for (const auto& sequence : clause.alternatives) found += sequence.CountIn(folded, tokens);
     if (clause.excluded) {
       if (found > 0) return std::nullopt;
     } else {
@@ -91,9 +113,12 @@ std::optional<int> Phrase::Match(const std::string& text) const {
 }
 
 std::vector<uint64_t> Phrase::RequiredWords() const {
+  // Each word of a phrase is found with no blank inside it, so its runs and its pairs of East Asian characters
+  // stand in the text just as the index words of the text were cut.
   std::vector<uint64_t> hashes;
   for (const auto& clause : clauses_) {
-    if (!clause.excluded && clause.alternatives.size() == 1) RequiredWordHashes(clause.alternatives.front(), hashes);
+    if (clause.excluded || clause.alternatives.size() != 1) continue;
+    for (const std::string& word : clause.alternatives.front().Words()) RequiredWordHashes(word, hashes);
   }
   std::sort(hashes.begin(), hashes.end());
   hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());

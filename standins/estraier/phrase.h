@@ -1,8 +1,18 @@
-// Search phrases: space-separated words that must all occur in a document's texts or hidden texts. "AND" between
-// words changes nothing, "OR" makes the words on both sides alternatives, "ANDNOT" excludes the next word, and
-// "[UVSET]" alone matches every document. A word is found as a substring of the normalised, case-folded text,
-// where a word of a spaced script (Latin letters, digits, Greek, Cyrillic) must also stand at word boundaries;
-// Japanese and Chinese words are found wherever they occur, as such text has no spaces between its words.
+// Search phrases, in the library's two syntaxes.
+//
+// The default syntax: words separated by spaces form one phrase, whose words must occur adjacent and in that order
+// (phrase_tokens.h says what adjacent means). The operators AND, OR and ANDNOT (upper case, standing alone between
+// spaces) join phrases: AND wants both, OR makes the phrases on both sides alternatives (it binds tighter than AND
+// and ANDNOT: "a OR b AND c" wants a or b, and c), ANDNOT excludes the phrase after it with its alternatives. An
+// operator with nothing on one side is ignored. "[UVSET]" matches every document. Quotes have no meaning here:
+// they are characters to be found like any other.
+//
+// The simplified syntax (ESTCONDSIMPLE): words separated by spaces must all occur, anywhere; "|" between words makes
+// them alternatives; "!" before a word (or a quoted phrase) excludes it; a "quoted phrase" is one phrase, its words
+// adjacent. AND, OR and ANDNOT are words there like any other.
+//
+// Texts and phrases are normalised as documents normalise their texts and compared with letter case folded. A
+// phrase of only exclusions finds nothing.
 #pragma once
 
 #include <cstdint>
@@ -10,33 +20,39 @@
 #include <string>
 #include <vector>
 
+#include "phrase_tokens.h"
+
 namespace estraier_standin {
 
 class Phrase {
  public:
-  explicit Phrase(const std::string& phrase);
+  Phrase(const std::string& phrase, bool simpleSyntax);
 
   // True when the phrase has no words (and so sets no condition).
   bool Empty() const { return clauses_.empty() && !universal_; }
 
-  // The document's score when it matches (the number of occurrences of the wanted words), else nullopt. The text
-  // is the document's texts and hidden texts joined by spaces, already normalised; it is folded here.
+  // The document's score when it matches (the number of occurrences of the wanted phrases), else nullopt. The
+  // text is the document's texts and hidden texts joined by spaces, already normalised; it is folded here.
   std::optional<int> Match(const std::string& text) const;
 
-  // The index words (words.h) that every matching document holds: those of each wanted word that has no
-  // alternative. A document without one of them cannot match, so an index of words can pass it over.
+  // The index words (words.h) that every matching document holds: those of each word of each wanted phrase that
+  // has no alternative. A document without one of them cannot match, so an index of words can pass it over.
   std::vector<uint64_t> RequiredWords() const;
 
  private:
   struct Clause {
-    std::vector<std::string> alternatives;  // normalised and folded
+    std::vector<TokenSequence> alternatives;
     bool excluded = false;
   };
+  enum class Joint { kAnd, kOr, kAndNot };
+
+  void ReadDefaultSyntax(const std::string& normalized);
+  void ReadSimpleSyntax(const std::string& normalized);
+  // Adds a phrase (folded words separated by single spaces) as the joint says; an empty one is dropped.
+  void AddPhrase(std::string words, Joint joint);
+
   std::vector<Clause> clauses_;
   bool universal_ = false;
 };
-
-// How often word occurs in folded text (word boundaries as described above).
-int CountOccurrences(const std::string& foldedText, const std::string& word);
 
 }  // namespace estraier_standin

@@ -88,7 +88,7 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
   const DocumentStore& store = *db->store;
   std::vector<AttributeExpression> expressions;
   for (const auto& expression : cond->attrs.items) expressions.emplace_back(expression);
-  const Phrase phrase(cond->phrase.value_or(""));
+  const Phrase phrase(cond->phrase.value_or(""), (cond->options & ESTCONDSIMPLE) != 0);
 
   std::vector<Hit> hits;
   std::map<std::string, std::string> attrs;
@@ -141,7 +141,7 @@ int* est_db_search_meta(ESTDB**, int, ESTCOND*, int* nump, CBMAP*) {
 
 int est_db_scan_doc(ESTDB*, ESTDOC* doc, ESTCOND* cond) {
   if (!doc || !cond || !cond->phrase) return 0;
-  const Phrase phrase(*cond->phrase);
+  const Phrase phrase(*cond->phrase, (cond->options & ESTCONDSIMPLE) != 0);
   return !phrase.Empty() && phrase.Match(SearchableText(*doc)).has_value();
 }
 

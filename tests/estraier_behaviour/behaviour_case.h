@@ -140,16 +140,19 @@ int PutDocument(CaseContext& ctx, ESTDB* db, const DocumentSpec& spec);
 // The value of a stored document's attribute, or nullopt-like "(null)" marker via the bool.
 bool StoredAttribute(CaseContext& ctx, ESTDB* db, int id, const char* name, std::string& value);
 // The URIs of the documents a search finds; ids of documents that are gone (no "@uri") are skipped, as callers do.
+// options go to est_cond_set_options (ESTCONDSIMPLE: the phrase is in the simplified syntax).
 std::set<std::string> SearchUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs,
-                                 const char* phrase = nullptr);
+                                 const char* phrase = nullptr, int options = 0);
 
 // One case of the table.
 struct BehaviourCase {
   const char* name;  // a GoogleTest-friendly name: letters, digits and underscores
   void (*run)(CaseContext& ctx);
 };
-// Every case of the table, those of LockingCases included.
+// Every case of the table, those of PhraseCases and LockingCases included.
 const std::vector<BehaviourCase>& BehaviourCases();
 // The cases of locking between processes and of a killed writer (behaviour_locking.cpp); they start a second
 // process, estraier-holder, which must lie beside the test program.
 const std::vector<BehaviourCase>& LockingCases();
+// The cases of search phrases: adjacency of words, the operators, the simplified syntax (behaviour_phrase.cpp).
+const std::vector<BehaviourCase>& PhraseCases();

@@ -40,9 +40,10 @@ bool StoredAttribute(CaseContext& ctx, ESTDB* db, int id, const char* name, std:
   return text.get() != nullptr;
 }
 
-std::set<std::string> SearchUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs,
-                                 const char* phrase) {
+std::set<std::string> SearchUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs, const char* phrase,
+                                 int options) {
   Condition cond(ctx.lib);
+  if (options) ctx.lib.est_cond_set_options(cond.get(), options);
   for (const auto& expression : attrs) ctx.lib.est_cond_add_attr(cond.get(), expression.c_str());
   if (phrase) ctx.lib.est_cond_set_phrase(cond.get(), phrase);
   int count = -1;

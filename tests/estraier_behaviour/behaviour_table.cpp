@@ -360,7 +360,8 @@ void AttributeOperatorsNegationAndCase(CaseContext& ctx) {
   }
 }
 
-void PhraseFindsDocumentsHoldingAllItsWords(CaseContext& ctx) {
+// Single words and words joined by AND; phrases of adjacent words are the cases of behaviour_phrase.cpp.
+void PhraseFindsDocumentsHoldingItsWords(CaseContext& ctx) {
   Database db(ctx.lib, OpenCreating(ctx, "index"));
   if (!db) return;
   PutDocument(ctx, db.get(), {"cvdx:1", {}, {"The quick brown fox"}, {}});
@@ -378,10 +379,10 @@ void PhraseFindsDocumentsHoldingAllItsWords(CaseContext& ctx) {
     Uris expected;
   } cases[] = {
       {"quick", {}, {"cvdx:1", "cvdx:2"}},
-      {"quick fox", {}, {"cvdx:1"}},
-      {"dog quick", {}, {"cvdx:2"}},  // text and hidden text together
+      {"quick AND fox", {}, {"cvdx:1"}},
+      {"dog AND quick", {}, {"cvdx:2"}},  // text and hidden text together
       {"subject", {}, {"cvdx:2"}},
-      {"quick cat", {}, {}},
+      {"quick AND cat", {}, {}},
       {"会議室", {}, {"cvdx:3"}},
       {"東京都庁", {}, {"cvdx:3"}},
       {"打ち合わせ", {}, {"cvdx:3"}},
@@ -575,13 +576,14 @@ const std::vector<BehaviourCase>& BehaviourCases() {
         {"InformerReportsStatusFlushingCleaningAndClosing", InformerReportsStatusFlushingCleaningAndClosing},
         {"IstrbwFindsUrisByPrefixIgnoringCase", IstrbwFindsUrisByPrefixIgnoringCase},
         {"AttributeOperatorsNegationAndCase", AttributeOperatorsNegationAndCase},
-        {"PhraseFindsDocumentsHoldingAllItsWords", PhraseFindsDocumentsHoldingAllItsWords},
+        {"PhraseFindsDocumentsHoldingItsWords", PhraseFindsDocumentsHoldingItsWords},
         {"NumericOrderReadsDatesAndSkipDropsTheFirstHits", NumericOrderReadsDatesAndSkipDropsTheFirstHits},
         {"SnippetMarksFoundWordsAndPartsPassages", SnippetMarksFoundWordsAndPartsPassages},
         {"AddAttrNormalisesValues", AddAttrNormalisesValues},
         {"AddTextNormalisesTexts", AddTextNormalisesTexts},
         {"DumpDraftWritesAttributesTextsAndHiddenTexts", DumpDraftWritesAttributesTextsAndHiddenTexts},
     };
+    all.insert(all.end(), PhraseCases().begin(), PhraseCases().end());
     all.insert(all.end(), LockingCases().begin(), LockingCases().end());
     return all;
   }();

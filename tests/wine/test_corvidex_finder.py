@@ -159,6 +159,12 @@ class CorvidexFinder(unittest.TestCase):
         self.assertIn("The first day is no date", finder.probe("set", "107", "01/02/2024", "sleep", "1500",
                                                               "wait-status", "no date", "30")[-1][1])
 
+    def test_words_apart_and_in_any_order_are_all_found(self):
+        # The library reads words separated by spaces as one phrase of adjacent words; the window ANDs them.
+        finder = self.start()
+        self.assertIn("1～1 件目 / 1 件", finder.search("送料\u3000修正", "件目"))
+        self.assertEqual([row[3] for row in finder.rows()], ["再見積"])
+
     def test_filters_and_words_combine(self):
         finder = self.start()
         finder.probe("set", "103", "山田")  # sender

@@ -64,10 +64,21 @@ class CorvidexSearch(unittest.TestCase):
         self.assertEqual(self.uris("invoice", "見積"), [self.uri("0001.eml")])
         self.assertEqual(len(self.lines("--max", "1", "invoice")), 1)
 
+    def test_words_apart_are_all_required_and_a_spaced_argument_is_a_phrase(self):
+        # The library reads words separated by spaces as one phrase of adjacent words; the program ANDs them.
+        self.assertEqual(self.uris("12345", "見積書"), [self.uri("0001.eml")])
+        self.assertEqual(self.uris("attached", "invoice"), [self.uri("0003.eml")])
+        self.assertEqual(self.uris("invoice is attached"), [self.uri("0003.eml")])
+        self.assertEqual(self.search("attached invoice")[0], 1)  # no hits: not written that way
+        self.assertEqual(sorted(self.uris("agenda", "OR", "12345")), [self.uri("0001.eml"), self.uri("0002.eml")])
+
     def test_json_lines_parse(self):
         code, out, err = self.search("--json", "invoice")
         self.assertEqual(code, 0, err)
-        hits = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        query, *hits = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        # The first line is the query as the program understood it.
+        self.assertEqual(query, {"query": "invoice", "reading": "invoice", "phrase": "invoice", "attributes": [],
+                                 "order": "", "notUnderstood": []})
         self.assertEqual([list(hit) for hit in hits], [["rank", "id", "uri", "date", "from", "subject"]] * 2)
         self.assertEqual([hit["rank"] for hit in hits], [1, 2])
         by_uri = {hit["uri"]: hit for hit in hits}

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "words_phrase.h"
+
 namespace corvidex_finder {
 
 namespace {
@@ -135,7 +137,7 @@ FinderQuery BuildFinderQuery(const FinderFields& fields, HitOrder order, int utc
   corvidex_search::SearchQuery& query = result.query;
 
   const std::vector<std::string> words = SplitWords(fields.words);
-  for (const std::string& word : words) query.phrase += (query.phrase.empty() ? "" : " ") + word;
+  query.phrase = corvidex_search::PhraseOfWords(words);
   result.words = WordsToMark(words);
 
   if (!IsBlank(fields.sender)) query.attributeExpressions.push_back("@author ISTRINC " + FilterValue(fields.sender));

@@ -45,11 +45,11 @@ struct FinderQuery {
 // The words of a search box: split at ASCII blanks and the ideographic space (U+3000), empty ones dropped.
 std::vector<std::string> SplitWords(const std::string& text);
 
-// Builds the query. The words are joined by single spaces, as corvidex-search joins its WORDS, so that they are
-// all required (and AND, OR, ANDNOT in capitals work the same). The sender and subject become "@author ISTRINC"
-// and "@title ISTRINC" expressions; the days become "@cdate NUMGE" and "@cdate NUMLT" expressions on whole days of
-// the local time zone, utcOffsetMinutes east of UTC (Japan: 540), the form in which the library compares the
-// messages' own dates.
+// Builds the query. The words are joined by AND as corvidex-search joins its WORDS (words_phrase.h), so that they
+// are all required wherever they stand (and OR, ANDNOT in capitals between words work the same). The sender and subject
+// become "@author ISTRINC" and "@title ISTRINC" expressions; the days become "@cdate NUMGE" and "@cdate NUMLT"
+// expressions on whole days of the local time zone, utcOffsetMinutes east of UTC (Japan: 540), the form in which the
+// library compares the messages' own dates.
 FinderQuery BuildFinderQuery(const FinderFields& fields, HitOrder order, int utcOffsetMinutes);
 
 // The words of a phrase that a snippet marks: every word but the library's operators (AND, OR, ANDNOT) and

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"words_split_at_blanks_and_the_ideographic_space",
              Fields("  見積\xE3\x80\x80"
                     "会議 \t invoice "),
-             "見積 会議 invoice",
+             "見積 AND 会議 AND invoice",
              {},
              {"見積", "会議", "invoice"}},
         Case{"operators_pass_to_the_phrase_but_are_not_marked",

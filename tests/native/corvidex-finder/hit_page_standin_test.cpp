@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "finder_query.h"
 #include "hit_page.h"
 #include "hit_snippet.h"
 #include "snippet_pieces.h"
@@ -110,6 +111,21 @@ TEST_F(HitPageStandin, PagesCountTheWholeResultAndRankFromTheSkip) {
   ASSERT_TRUE(beyond);
   EXPECT_EQ(beyond->total, 3);
   EXPECT_TRUE(beyond->hits.empty());
+}
+
+// The library reads words separated by spaces as one phrase of adjacent words; the search box's words are each
+// required wherever they stand, in any order.
+TEST_F(HitPageStandin, WordsOfTheSearchBoxApartFromEachOtherAreFound) {
+  const auto query = corvidex_finder::BuildFinderQuery({"送料\xE3\x80\x80修正 見積", "", "", "", ""},
+                                                       corvidex_finder::HitOrder::kRelevance, 540);
+  ASSERT_TRUE(query.Ok());
+  const auto page = SearchHitPage(api, db, query.query, query.order, 0, 10);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(Subjects(*page), (std::vector<std::string>{"再見積"}));
+  // The same words as one phrase of the library: not written next to each other.
+  const auto phrase = SearchHitPage(api, db, SearchQuery{"送料 修正 見積", {}, 1}, "", 0, 10);
+  ASSERT_TRUE(phrase);
+  EXPECT_TRUE(phrase->hits.empty());
 }
 
 TEST_F(HitPageStandin, DateOrderReadsMailAndW3cDates) {

@@ -337,6 +337,43 @@ TEST(EstraierStandinSearch, LatinWordsMatchWholeJapaneseWordsAnywhere) {
   EXPECT_EQ(Search(db.get(), {}, "[UVSET]").size(), 4u);
 }
 
+// What adjacent means in the stand-in (README.md): the tokens after normalisation follow each other. A punctuation
+// mark is a token that stands between words; a blank in the text only where the phrase has one too, so a
+// Japanese word written without a blank is not found where the text splits it, with or without posting lists.
+TEST(EstraierStandinSearch, PhraseWordsAreAdjacentTokensOfTheNormalisedText) {
+  ScratchFolder scratch("adjacent");
+  DbPtr db = Open(scratch.path() + "/index");
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(Put(db.get(), "cvdx:1", "hello, world"));
+  ASSERT_TRUE(Put(db.get(), "cvdx:2", "Hello World"));
+  ASSERT_TRUE(Put(db.get(), "cvdx:3", "紅葉 狩りの季節"));
+  ASSERT_TRUE(Put(db.get(), "cvdx:4", "ｆｏｏ－ｂａｒ"));  // full width
+  ASSERT_TRUE(Put(db.get(), "cvdx:5", "Windows版の案内"));
+  const struct {
+    const char* phrase;
+    std::set<std::string> expected;
+  } cases[] = {
+      {"hello world", {"cvdx:2"}},
+      {"hello, world", {"cvdx:1"}},
+      {"hello,world", {}},  // the text has a blank where the phrase has none
+      {"hello , world", {"cvdx:1"}},
+      {"紅葉狩り", {}},
+      {"紅葉 狩り", {"cvdx:3"}},
+      {"葉 狩りの", {"cvdx:3"}},
+      {"foo-bar", {"cvdx:4"}},
+      {"foo - bar", {"cvdx:4"}},
+      {"foo bar", {}},
+      {"oo-ba", {}},
+      {"windows版", {"cvdx:5"}},
+      {"WINDOWS 版の", {"cvdx:5"}},
+      {"\"hello world\"", {}},  // quotes are characters in the default syntax
+  };
+  for (const char* stage : {"pending", "flushed"}) {
+    for (const auto& c : cases) EXPECT_EQ(Search(db.get(), {}, c.phrase), c.expected) << stage << ": " << c.phrase;
+    ASSERT_TRUE(est_db_flush(db.get(), -1));
+  }
+}
+
 // The index of words only passes documents over: every phrase finds what reading every text would find, whether
 // the documents' posting lists are on disk, still in the writer's memory, missing (committed by a sync, not yet
 // flushed) or rewritten by a compaction.
@@ -356,7 +393,9 @@ TEST(EstraierStandinSearch, PhrasesFindTheSameDocumentsWhereverTheirPostingLists
       {"議事録 item420", {"cvdx:3"}},
       {"o-ba", {}},
       {"-bar", {"cvdx:5"}},
-      {"foo-bar 紅葉", {"cvdx:5"}},
+      {"foo-bar AND 紅葉", {"cvdx:5"}},
+      {"紅葉 and foo-bar", {"cvdx:5"}},
+      {"紅葉 foo-bar", {}},
       {"紅葉 OR item7", {"cvdx:1", "cvdx:2", "cvdx:5"}},
       {"議事録 ANDNOT item420", {"cvdx:4"}},
       {"見出し", {"cvdx:6"}},  // a hidden text

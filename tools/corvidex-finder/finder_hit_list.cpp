@@ -141,13 +141,21 @@ void CFinderWindow::OpenHit(int index) {
 }
 
 void CFinderWindow::SortBy(int column) {
+  if (!m_searchedOnce) return;  // no hits to order yet
+  HitOrder order = m_shownOrder;
   if (column == kColumnDate) {
-    m_order = m_order == HitOrder::kNewest ? HitOrder::kOldest : HitOrder::kNewest;
+    order = m_shownOrder == HitOrder::kNewest ? HitOrder::kOldest : HitOrder::kNewest;
   } else if (column == kColumnRank) {
-    m_order = HitOrder::kRelevance;
+    order = HitOrder::kRelevance;
   } else {
     return;
   }
+  m_orderChoice = OrderChoice{order, m_lastMeaning};
+  Search(0);
+}
+
+void CFinderWindow::ShowOrder(HitOrder order) {
+  m_shownOrder = order;
   // The heading of the order in use carries the arrow: the date's up or down, the rank's down (best first).
   const HWND header = ListView_GetHeader(m_controls.hitList);
   for (int i = 0; i < kColumnCount; ++i) {
@@ -155,12 +163,11 @@ void CFinderWindow::SortBy(int column) {
     item.mask = HDI_FORMAT;
     Header_GetItem(header, i, &item);
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (i == kColumnDate && m_order == HitOrder::kNewest) item.fmt |= HDF_SORTDOWN;
-    if (i == kColumnDate && m_order == HitOrder::kOldest) item.fmt |= HDF_SORTUP;
-    if (i == kColumnRank && m_order == HitOrder::kRelevance) item.fmt |= HDF_SORTDOWN;
+    if (i == kColumnDate && order == HitOrder::kNewest) item.fmt |= HDF_SORTDOWN;
+    if (i == kColumnDate && order == HitOrder::kOldest) item.fmt |= HDF_SORTUP;
+    if (i == kColumnRank && order == HitOrder::kRelevance) item.fmt |= HDF_SORTDOWN;
     Header_SetItem(header, i, &item);
   }
-  if (m_searchedOnce) Search(0);
 }
 
 }  // namespace corvidex_finder

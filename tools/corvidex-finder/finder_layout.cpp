@@ -32,14 +32,9 @@ void CFinderWindow::CreateControls() {
   c.searchLabel = make(0, L"STATIC", UiText(Text::kSearchLabel), SS_RIGHT | SS_CENTERIMAGE, kIdSearchLabel);
   c.searchBox = make(WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kIdSearchBox);
   c.find = make(0, L"BUTTON", UiText(Text::kSearchButton), WS_TABSTOP | BS_DEFPUSHBUTTON, kIdFind);
-  c.senderLabel = make(0, L"STATIC", UiText(Text::kSenderLabel), SS_RIGHT | SS_CENTERIMAGE, kIdSenderLabel);
-  c.senderBox = make(WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kIdSenderBox);
-  c.subjectLabel = make(0, L"STATIC", UiText(Text::kSubjectLabel), SS_RIGHT | SS_CENTERIMAGE, kIdSubjectLabel);
-  c.subjectBox = make(WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kIdSubjectBox);
-  c.dateLabel = make(0, L"STATIC", UiText(Text::kDateLabel), SS_RIGHT | SS_CENTERIMAGE, kIdDateLabel);
-  c.dateFromBox = make(WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kIdDateFromBox);
-  c.dateSeparator = make(0, L"STATIC", UiText(Text::kDateSeparator), SS_CENTER | SS_CENTERIMAGE, kIdDateSeparator);
-  c.dateToBox = make(WS_EX_CLIENTEDGE, L"EDIT", L"", edit, kIdDateToBox);
+  c.reading = make(0, L"STATIC", UiText(Text::kReadingHint), SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX,
+                   kIdReading);
+  c.help = make(0, L"BUTTON", UiText(Text::kHelpButton), WS_TABSTOP | BS_PUSHBUTTON, kIdHelp);
   c.hitList = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                    WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdHitList);
   c.preview = make(WS_EX_CLIENTEDGE, RichEditClass(), L"",
@@ -89,7 +84,7 @@ void CFinderWindow::Layout() {
   const int labelWidth = 90;
   const int buttonWidth = 100;
 
-  HDWP positions = BeginDeferWindowPos(20);
+  HDWP positions = BeginDeferWindowPos(12);
   auto place = [&](HWND control, int x, int y, int w, int h) {
     positions =
         DeferWindowPos(positions, control, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -101,27 +96,10 @@ void CFinderWindow::Layout() {
   place(c.searchBox, x, y, width - x - kMargin - buttonWidth - kGap, row);
   place(c.find, width - kMargin - buttonWidth, y, buttonWidth, row);
 
+  // Under the box, as wide as it: how the query was read; under Find, the help.
   y += row + kGap;
-  const int dateWidth = 100;
-  const int separatorWidth = 24;
-  const int filterWidth =
-      (width - 2 * kMargin - 3 * (labelWidth + kGap) - 2 * dateWidth - separatorWidth - 5 * kGap) / 2;
-  x = kMargin;
-  place(c.senderLabel, x, y, labelWidth, row);
-  x += labelWidth + kGap;
-  place(c.senderBox, x, y, filterWidth, row);
-  x += filterWidth + kGap;
-  place(c.subjectLabel, x, y, labelWidth, row);
-  x += labelWidth + kGap;
-  place(c.subjectBox, x, y, filterWidth, row);
-  x += filterWidth + kGap;
-  place(c.dateLabel, x, y, labelWidth, row);
-  x += labelWidth + kGap;
-  place(c.dateFromBox, x, y, dateWidth, row);
-  x += dateWidth;
-  place(c.dateSeparator, x, y, separatorWidth, row);
-  x += separatorWidth;
-  place(c.dateToBox, x, y, dateWidth, row);
+  place(c.reading, x, y, width - x - kMargin - buttonWidth - kGap, row);
+  place(c.help, width - kMargin - buttonWidth, y, buttonWidth, row);
 
   y += row + kGap;
   const int pageButtons = 2 * (buttonWidth + kGap);

@@ -1,5 +1,5 @@
-// The search: what the fields ask for, run on a thread of its own, and what it found or why it failed shown in the
-// list and the status line.
+// The search: what the box asks for, read by the query language (the line under the box says how), run on a thread
+// of its own, and what it found or why it failed shown in the list and the status line.
 #include "finder_window.h"
 
 #include <commctrl.h>
@@ -10,6 +10,7 @@
 #include "finder_window_parts.h"
 #include "hit_display.h"
 #include "preview_text.h"
+#include "query_clock.h"
 #include "ui_text.h"
 #include "wide_text.h"
 
@@ -33,16 +34,6 @@ std::wstring Seconds(double seconds) {
   return text;
 }
 
-// Minutes east of UTC of the local time zone now.
-int LocalUtcOffsetMinutes() {
-  TIME_ZONE_INFORMATION zone{};
-  const DWORD kind = GetTimeZoneInformation(&zone);
-  LONG bias = zone.Bias;
-  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
-  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
-  return -static_cast<int>(bias);
-}
-
 }  // namespace
 
 void CFinderWindow::JoinSearchThread() {
@@ -55,13 +46,11 @@ void CFinderWindow::JoinSearchThread() {
 }
 
 void CFinderWindow::Search(int skip) {
-  FinderFields fields;
-  fields.words = FieldText(m_controls.searchBox);
-  fields.sender = FieldText(m_controls.senderBox);
-  fields.subject = FieldText(m_controls.subjectBox);
-  fields.dateFrom = FieldText(m_controls.dateFromBox);
-  fields.dateTo = FieldText(m_controls.dateToBox);
-  const FinderQuery query = BuildFinderQuery(fields, m_order, LocalUtcOffsetMinutes());
+  const FinderQuery query =
+      BuildFinderQuery(FieldText(m_controls.searchBox), m_orderChoice, corvidex_search::CurrentQueryClock());
+  m_lastMeaning = query.meaning;
+  ShowReading(query);
+  ShowOrder(query.order);
   m_searchedOnce = true;
   ++m_generation;  // whatever runs now is out of date
   m_pendingSearch.reset();
@@ -70,22 +59,10 @@ void CFinderWindow::Search(int skip) {
   m_position = {};
   ListView_SetItemCountEx(m_controls.hitList, 0, 0);
   ClearPreview(m_controls.preview);
-  if (!query.Ok()) {
+  if (query.Empty()) {
     UpdatePagingButtons();
-    switch (query.problem) {
-      case FieldProblem::kNothingToSearch:
-        SetStatus(UiText(Text::kNothingToSearch), false);
-        return;
-      case FieldProblem::kBadDateFrom:
-        SetStatus(UiText(Text::kBadDateFrom), false);
-        return;
-      case FieldProblem::kBadDateTo:
-        SetStatus(UiText(Text::kBadDateTo), false);
-        return;
-      default:
-        SetStatus(UiText(Text::kDatesReversed), false);
-        return;
-    }
+    SetStatus(UiText(Text::kNothingToSearch), false);
+    return;
   }
 
   m_pendingSearch = SearchRequest{query, skip, m_generation};
@@ -103,8 +80,8 @@ void CFinderWindow::StartPendingSearch() {
     auto done = std::make_unique<SearchDone>();
     done->request = std::move(*m_runningSearch);
     m_runningSearch.reset();
-    done->outcome =
-        m_session.SearchPage(done->request.query.query, done->request.query.order, done->request.skip, kPageSize);
+    done->outcome = m_session.SearchPage(done->request.query.query, done->request.query.orderExpression,
+                                         done->request.skip, kPageSize);
     if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
   }
 }
@@ -113,7 +90,8 @@ DWORD WINAPI CFinderWindow::SearchThread(void* parameter) {
   auto* self = static_cast<CFinderWindow*>(parameter);
   const SearchRequest& request = *self->m_runningSearch;
   auto done = std::make_unique<SearchDone>();
-  done->outcome = self->m_session.SearchPage(request.query.query, request.query.order, request.skip, kPageSize);
+  done->outcome =
+      self->m_session.SearchPage(request.query.query, request.query.orderExpression, request.skip, kPageSize);
   done->request = request;
   if (PostMessageW(self->m_window, kSearchDoneMessage, 0, reinterpret_cast<LPARAM>(done.get()))) done.release();
   return 0;
@@ -123,6 +101,18 @@ void CFinderWindow::OnSearchDone(std::unique_ptr<SearchDone> done) {
   JoinSearchThread();
   if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
   StartPendingSearch();
+}
+
+void CFinderWindow::ShowReading(const FinderQuery& query) {
+  // A typo is no error: what was not understood was searched as words, and this line says so.
+  std::wstring line;
+  if (!query.Empty()) line = FormatText(UiText(Text::kReading), {Utf8ToWide(query.reading)});
+  if (!query.notUnderstood.empty()) {
+    std::wstring pieces;
+    for (const std::string& piece : query.notUnderstood) pieces += (pieces.empty() ? L"" : L", ") + Utf8ToWide(piece);
+    line += FormatText(UiText(Text::kNotUnderstood), {pieces});
+  }
+  SetWindowTextW(m_controls.reading, (line.empty() ? std::wstring(UiText(Text::kReadingHint)) : line).c_str());
 }
 
 void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outcome) {

@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <iterator>
+
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "ui_text.h"
@@ -18,6 +20,7 @@ constexpr UINT_PTR kTypingTimer = 1;
 constexpr UINT kTypingPauseMs = 400;
 constexpr int kFocusSearchCommand = 200;  // Ctrl+F
 constexpr int kRetryCommand = 201;        // F5
+constexpr int kHelpCommand = 202;         // F1
 
 }  // namespace
 
@@ -49,8 +52,9 @@ bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   }
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'F', kFocusSearchCommand},
                   {FVIRTKEY | FALT, 'S', kFocusSearchCommand},
-                  {FVIRTKEY, VK_F5, kRetryCommand}};
-  m_accelerators = CreateAcceleratorTableW(keys, 3);
+                  {FVIRTKEY, VK_F5, kRetryCommand},
+                  {FVIRTKEY, VK_F1, kHelpCommand}};
+  m_accelerators = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 
   const bool maximized = LoadSettings();
   ShowWindow(m_window, maximized ? SW_SHOWMAXIMIZED : showCommand);
@@ -179,11 +183,11 @@ void CFinderWindow::OnCommand(int id, int code) {
     case kIdNextPage:
       Search(NextPageSkip(m_position));
       return;
+    case kHelpCommand:
+    case kIdHelp:
+      ShowHelp();
+      return;
     case kIdSearchBox:
-    case kIdSenderBox:
-    case kIdSubjectBox:
-    case kIdDateFromBox:
-    case kIdDateToBox:
       if (code == EN_CHANGE) {
         m_typingPending = true;
         SetTimer(m_window, kTypingTimer, kTypingPauseMs, nullptr);
@@ -216,13 +220,13 @@ void CFinderWindow::OnDefaultKey() {
 }
 
 void CFinderWindow::OnEscape() {
-  if (GetWindowTextLengthW(m_controls.searchBox) > 0) {
-    SetWindowTextW(m_controls.searchBox, L"");
-  } else {
-    for (HWND box : {m_controls.senderBox, m_controls.subjectBox, m_controls.dateFromBox, m_controls.dateToBox}) {
-      SetWindowTextW(box, L"");
-    }
-  }
+  SetWindowTextW(m_controls.searchBox, L"");
+  SetFocus(m_controls.searchBox);
+}
+
+void CFinderWindow::ShowHelp() {
+  // A message box: modal, read in a moment, closed with Enter or Esc, and the same on every Windows and under Wine.
+  MessageBoxW(m_window, UiText(Text::kHelpText), UiText(Text::kHelpTitle), MB_OK | MB_ICONINFORMATION);
   SetFocus(m_controls.searchBox);
 }
 

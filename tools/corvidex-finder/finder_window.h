@@ -1,5 +1,5 @@
-// The search window: the search box and filters, the page of hits, the preview of the selected hit, the status line
-// and the buttons to retry and to page.
+// The search window: the search box and how it read the query, the page of hits, the preview of the selected hit, the
+// status line and the buttons to retry and to page.
 #pragma once
 
 #include <windows.h>
@@ -39,6 +39,7 @@ class CFinderWindow {
   void OnCommand(int id, int code);
   void OnDefaultKey();  // Enter
   void OnEscape();
+  void ShowHelp();  // F1 or the help button
 
   // finder_layout.cpp
   void CreateControls();
@@ -55,14 +56,15 @@ class CFinderWindow {
     PageOutcome outcome;
   };
 
-  // finder_search.cpp. Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the
-  // window stays responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a
-  // newer search was asked for meanwhile, which then runs next.
+  // finder_search.cpp. Searches what the box says from hit skip + 1 on. The search runs on a thread of its own, so that
+  // the window stays responsive however long the library takes; the hits are shown when it is done (OnSearchDone),
+  // unless a newer search was asked for meanwhile, which then runs next.
   void Search(int skip);
   void StartPendingSearch();
   static DWORD WINAPI SearchThread(void* parameter);
   void JoinSearchThread();
   void OnSearchDone(std::unique_ptr<SearchDone> done);
+  void ShowReading(const FinderQuery& query);
   void ShowOutcome(const SearchRequest& request, PageOutcome& outcome);
   void ShowFailure(const IndexFailure& failure);
   void SetStatus(const std::wstring& text, bool offerRetry);
@@ -75,6 +77,7 @@ class CFinderWindow {
   void MoveSelection(int delta);
   void OpenHit(int index);
   void SortBy(int column);
+  void ShowOrder(HitOrder order);  // the arrow on the heading of the order in use
   std::wstring CellText(int index, int column) const;
 
   // finder_preview.cpp
@@ -91,8 +94,7 @@ class CFinderWindow {
   HFONT m_font = nullptr;
   HACCEL m_accelerators = nullptr;
   struct Controls {
-    HWND searchLabel, searchBox, find, senderLabel, senderBox, subjectLabel, subjectBox, dateLabel, dateFromBox,
-        dateSeparator, dateToBox, status, retry, previousPage, nextPage, hitList, preview;
+    HWND searchLabel, searchBox, find, reading, help, status, retry, previousPage, nextPage, hitList, preview;
   } m_controls{};
 
   CIndexSession m_session;
@@ -100,9 +102,11 @@ class CFinderWindow {
   std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
   std::optional<SearchRequest> m_pendingSearch;
   unsigned m_generation = 0;
-  HitOrder m_order = HitOrder::kRelevance;
+  OrderChoice m_orderChoice;                     // picked at a heading, for the query it was picked for
+  std::string m_lastMeaning;                     // of the query last searched for: a heading's choice is for it
+  HitOrder m_shownOrder = HitOrder::kRelevance;  // the order of that search
   bool m_searchedOnce = false;
-  bool m_typingPending = false;      // the fields changed and the pause timer runs
+  bool m_typingPending = false;      // the box changed and the pause timer runs
   std::vector<std::string> m_words;  // to mark in the preview
   corvidex_search::HitPage m_page;
   PagePosition m_position;

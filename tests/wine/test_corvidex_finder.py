@@ -108,11 +108,13 @@ class CorvidexFinder(unittest.TestCase):
         def dates():
             return [row[1] for row in finder.rows()]
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])  # by score
-        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        def click(column, arrow):
+            finder.probe("click-heading", str(column), "wait-sort", str(column), arrow, "30", "wait-status", "秒", "30")
+        click(DATE_COLUMN, "down")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])  # newest first
-        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        click(DATE_COLUMN, "up")
         self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])  # oldest first
-        finder.probe("click-heading", str(RANK_COLUMN), "sleep", "500")
+        click(RANK_COLUMN, "down")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
 
     def test_long_results_page_through_the_library(self):
@@ -210,11 +212,14 @@ class CorvidexFinder(unittest.TestCase):
             return [row[1] for row in finder.rows()]
         self.ask(finder, "date:2024-01")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])
+        finder.probe("wait-sort", str(DATE_COLUMN), "down", "5")
         # The Date heading turns it round; that choice is for this query only: words come by relevance again.
-        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500", "wait-status", "秒", "30")
+        finder.probe("click-heading", str(DATE_COLUMN), "wait-sort", str(DATE_COLUMN), "up", "30",
+                     "wait-status", "秒", "30")
         self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])
         self.ask(finder, "見積 OR meeting")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
+        finder.probe("wait-sort", str(RANK_COLUMN), "down", "5")
 
     def test_a_typo_is_searched_as_words_never_an_error(self):
         finder = self.start()

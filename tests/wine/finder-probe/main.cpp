@@ -12,6 +12,8 @@
 //   focus                            prints "focus\t<control id of the focused control, or 0>"
 //   click <control id>               a click on a button
 //   click-heading <column>           a mouse click on a heading of the hit list (from 0)
+//   wait-sort <column> <up|down> <seconds>  until that heading carries the sort arrow so (the window put it there
+//                                    when it began the search in that order)
 //   double-click-row <row>           a double click on a row of the hit list (from 0)
 //   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
 //   status                           prints "status\t<status line>"
@@ -248,6 +250,24 @@ bool ClickHeading(int column) {
   return true;
 }
 
+bool WaitSort(int column, const std::wstring& direction, double seconds) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(Control(kIdHitList), LVM_GETHEADER, 0, 0));
+  CRemoteMemory remote(g_window, sizeof(HDITEMW));
+  if (!header || !remote.Ok()) return Fail("no heading");
+  const int wanted = direction == L"up" ? HDF_SORTUP : HDF_SORTDOWN;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    remote.Write(0, &item, sizeof item);
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(0, &item, sizeof item);
+    if ((item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) == wanted) return true;
+    if (GetTickCount64() > deadline) return Fail("no such arrow on the heading");
+    Sleep(100);
+  }
+}
+
 bool Placement() {
   RECT rect{};
   GetWindowRect(g_window, &rect);
@@ -369,6 +389,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"click-heading" && argument(1)) {
       ok = NeedWindow() && ClickHeading(_wtoi(argument(1)));
       i += 1;
+    } else if (command == L"wait-sort" && argument(3)) {
+      ok = NeedWindow() && WaitSort(_wtoi(argument(1)), argument(2), _wtof(argument(3)));
+      i += 3;
     } else if (command == L"double-click-row" && argument(1)) {
       ok = NeedWindow() && DoubleClickRow(_wtoi(argument(1)));
       i += 1;

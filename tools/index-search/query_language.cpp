@@ -187,7 +187,6 @@ class QueryBuilder {
       Ignore(piece.source);
       return;
     }
-    const std::string minus = piece.excluded ? "-" : "";
     switch (piece.key) {
       case QueryKey::kFrom:
         return AddTextFilter("from", "@author", piece.excluded, value);

@@ -25,12 +25,12 @@ struct OrderChoice {
 };
 
 struct FinderQuery {
-  corvidex_search::SearchQuery query;  // phrase and attribute expressions
-  HitOrder order = HitOrder::kRelevance;
+  corvidex_search::SearchQuery query;      // phrase and attribute expressions
+  HitOrder order = HitOrder::kRelevance;   // in use: picked at a heading, or the query's default
   std::string orderExpression;             // the library's order expression; empty: its own
   std::vector<std::string> words;          // the words to mark in a snippet
   std::string reading;                     // how the box was read, for the line under it
-  std::vector<std::string> notUnderstood;  // pieces searched as plain words
+  std::vector<std::string> notUnderstood;  // pieces searched as plain words or left out
   std::string meaning;                     // phrase and expressions in one text: equal for queries that search alike
 
   // Nothing to search: no words and no condition.

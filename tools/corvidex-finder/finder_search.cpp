@@ -104,7 +104,7 @@ void CFinderWindow::OnSearchDone(std::unique_ptr<SearchDone> done) {
 }
 
 void CFinderWindow::ShowReading(const FinderQuery& query) {
-  // A typo is no error: what was not understood was searched as words, and this line says so.
+  // A typo is no error: what was not understood was searched as words or left out, and this line says so.
   std::wstring line;
   if (!query.Empty()) line = FormatText(UiText(Text::kReading), {Utf8ToWide(query.reading)});
   if (!query.notUnderstood.empty()) {

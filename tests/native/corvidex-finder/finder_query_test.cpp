@@ -36,7 +36,7 @@ TEST_P(FinderQueryOrder, FollowsTheQueryUnlessPicked) {
   EXPECT_EQ(query.orderExpression, c.expression);
 }
 
-// What "from:山田" means, as a heading's choice records it.
+// What the box means, as a choice made at a heading records it.
 std::string MeaningOf(const char* box) { return BuildFinderQuery(box, {}, kJapanNoon).meaning; }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,8 @@
 // close. Each query runs three times; the steps of the fastest run are printed, in milliseconds ("whole" is what
 // the window waits for: open, one search with its page, snippet, close). The full-text
 // library is the one that the binding finds (natively libestraier.so of LD_LIBRARY_PATH: the stand-in).
-//   finder_page_bench INDEX [WORDS]...     (default queries: a common word, a rare word, an attribute filter)
+//   finder_page_bench INDEX [QUERY]...     (default queries: a common word, a rare word, a subject filter; each
+//                                          QUERY is what the window's box would hold)
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "hit_page.h"
 #include "hit_snippet.h"
 #include "index/index_reader.h"
+#include "query_clock.h"
 #include "result_paging.h"
 
 namespace {
@@ -38,8 +40,8 @@ bool Measure(const CEstraierApi& api, const char* index, const corvidex_finder::
   }
   const double open = Milliseconds(step);
   step = Clock::now();
-  const auto page =
-      corvidex_search::SearchHitPage(api, reader.Get(), query.query, query.order, 0, corvidex_finder::kPageSize);
+  const auto page = corvidex_search::SearchHitPage(api, reader.Get(), query.query, query.orderExpression, 0,
+                                                   corvidex_finder::kPageSize);
   const double searchAndPage = Milliseconds(step);
   if (!page) return false;
   // The window's own share of that: reading the page's hits (URI, date, sender, subject), measured again alone.
@@ -66,11 +68,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: finder_page_bench INDEX [WORDS]...\n");
     return 2;
   }
-  std::vector<corvidex_finder::FinderFields> queries;
-  for (int i = 2; i < argc; ++i) queries.push_back(corvidex_finder::FinderFields{argv[i], "", "", "", ""});
-  if (queries.empty()) {
-    queries = {{"打ち合わせ", "", "", "", ""}, {"item42", "", "", "", ""}, {"", "", "number 4242", "", ""}};
-  }
+  std::vector<std::string> queries(argv + 2, argv + argc);
+  if (queries.empty()) queries = {"打ち合わせ", "item42", "subject:\"number 4242\""};
   CEstraierApi api;
   api.LoadLibraries();
   if (!api.Bind()) {
@@ -79,15 +78,14 @@ int main(int argc, char** argv) {
   }
   std::printf("%-22s %7s %6s %9s %10s %9s %11s %9s %9s\n", "query", "hits", "shown", "open ms", "search ms", "page ms",
               "snippet ms", "close ms", "whole ms");
-  for (const auto& fields : queries) {
-    const auto query = corvidex_finder::BuildFinderQuery(fields, corvidex_finder::HitOrder::kRelevance, 540);
+  for (const std::string& box : queries) {
+    const auto query = corvidex_finder::BuildFinderQuery(box, {}, corvidex_search::CurrentQueryClock());
     Steps best;
     for (int round = 0; round < 3; ++round) {
       if (!Measure(api, argv[1], query, best)) return 1;
     }
-    const std::string shown = fields.words.empty() ? "subject: " + fields.subject : fields.words;
-    std::printf("%-22s %7d %6d %9.1f %10.1f %9.1f %11.1f %9.1f %9.1f\n", shown.c_str(), best.total, best.shown,
-                best.open, best.search, best.page, best.snippet, best.close, best.whole);
+    std::printf("%-22s %7d %6d %9.1f %10.1f %9.1f %11.1f %9.1f %9.1f\n", box.c_str(), best.total, best.shown, best.open,
+                best.search, best.page, best.snippet, best.close, best.whole);
   }
   return 0;
 }

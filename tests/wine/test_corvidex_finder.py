@@ -22,10 +22,10 @@ import winenv
 FINDER = "corvidex-finder.exe"
 PROBE = "finder-probe.exe"
 INDEX_FOLDER = cw.INDEX_FOLDER_NAME
-SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE = 101, 111, 112, 113
+SEARCH_BOX, RETRY, PREVIOUS_PAGE, NEXT_PAGE, READING, HELP = 101, 111, 112, 113, 116, 117
 REPORTS = 130  # messages of a folder of weekly reports: more hits than one page holds
 WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once where a writer would wait
-VK_TAB, VK_RETURN, VK_ESCAPE, VK_DOWN = 9, 13, 27, 40
+VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_DOWN, VK_F1 = 9, 13, 27, 32, 40, 112
 VK_CONTROL, VK_MENU = 17, 18
 HIT_LIST = 114
 DATE_COLUMN, RANK_COLUMN = 1, 0
@@ -87,18 +87,18 @@ class CorvidexFinder(unittest.TestCase):
         finder.search("見積", "件目")
         self.assertEqual(finder.probe("focus"), [["focus", str(SEARCH_BOX)]])
         order = []
-        for _ in range(8):
+        for _ in range(5):
             order.append(finder.probe("key-focused", str(VK_TAB), "focus")[-1][1])
-        # Find, sender, subject, first and last day, the hits, the preview, and round to the search box (Retry and
-        # the page buttons are hidden or disabled here).
-        self.assertEqual(order, ["1", "103", "105", "107", "109", "114", "115", str(SEARCH_BOX)])
+        # Find, the help, the hits, the preview, and round to the search box (Retry and the page buttons are hidden
+        # or disabled here).
+        self.assertEqual(order, ["1", str(HELP), str(HIT_LIST), "115", str(SEARCH_BOX)])
 
     def test_ctrl_f_and_alt_s_go_back_to_the_search_box(self):
         finder = self.start()
         finder.search("見積", "件目")
         for modifier, key in ((VK_CONTROL, ord("F")), (VK_MENU, ord("S"))):
-            # From the hit list, six Tabs on from the search box.
-            moved = finder.probe(*["key-focused", str(VK_TAB)] * 6, "focus")
+            # From the hit list, three Tabs on from the search box.
+            moved = finder.probe(*["key-focused", str(VK_TAB)] * 3, "focus")
             self.assertEqual(moved[-1], ["focus", str(HIT_LIST)])
             self.assertEqual(finder.probe("chord", str(modifier), str(key), "focus"), [["focus", str(SEARCH_BOX)]])
 
@@ -108,11 +108,13 @@ class CorvidexFinder(unittest.TestCase):
         def dates():
             return [row[1] for row in finder.rows()]
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])  # by score
-        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        def click(column, arrow):
+            finder.probe("click-heading", str(column), "wait-sort", str(column), arrow, "30", "wait-status", "秒", "30")
+        click(DATE_COLUMN, "down")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])  # newest first
-        finder.probe("click-heading", str(DATE_COLUMN), "sleep", "500")
+        click(DATE_COLUMN, "up")
         self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])  # oldest first
-        finder.probe("click-heading", str(RANK_COLUMN), "sleep", "500")
+        click(RANK_COLUMN, "down")
         self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
 
     def test_long_results_page_through_the_library(self):
@@ -156,8 +158,11 @@ class CorvidexFinder(unittest.TestCase):
                             env={"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8"})
         self.assertIn("1-1 of 1 hits", finder.search("agenda", "hits"))
         self.assertEqual([row[3] for row in finder.rows()], ["Meeting"])
-        self.assertIn("The first day is no date", finder.probe("set", "107", "01/02/2024", "sleep", "1500",
-                                                              "wait-status", "no date", "30")[-1][1])
+        # A day that is none is searched as words, and the line under the box says so.
+        self.assertEqual(self.ask(finder, "agenda after:2024-13-01", "not understood", "No hits",
+                                  "to search for"), [])
+        self.assertIn("Searched for: agenda", self.reading(finder))
+        self.assertIn("(not understood: after:2024-13-01)", self.reading(finder))
 
     def test_words_apart_and_in_any_order_are_all_found(self):
         # The library reads words separated by spaces as one phrase of adjacent words; the window ANDs them.
@@ -165,18 +170,79 @@ class CorvidexFinder(unittest.TestCase):
         self.assertIn("1～1 件目 / 1 件", finder.search("送料\u3000修正", "件目"))
         self.assertEqual([row[3] for row in finder.rows()], ["再見積"])
 
-    def test_filters_and_words_combine(self):
+    def ask(self, finder, query, reading="検索条件", status="秒", empty="入力してください"):
+        """Empties the search box and waits until the status line says so (empty), so that what comes next belongs
+        to the query; puts query into the box and waits until the line under it shows how it was read (it holds
+        reading) and the search is done (the status line holds status). Returns the subjects of the hits in the
+        order shown."""
+        finder.probe("set", str(SEARCH_BOX), "", "wait-status", empty, "30",
+                     "set", str(SEARCH_BOX), query, "wait-text", str(READING), reading, "30",
+                     "wait-status", status, "30")
+        return [row[3] for row in finder.rows()]
+
+    def reading(self, finder):
+        """The line under the search box."""
+        return finder.probe("wait-text", str(READING), "", "5")[0][1]
+
+    def test_query_language_finds_exactly_the_messages(self):
         finder = self.start()
-        finder.probe("set", "103", "山田")  # sender
-        self.assertIn("1～1 件目 / 1 件", finder.search("見積", "件目"))
-        self.assertEqual([row[3] for row in finder.rows()], ["見積のお願い"])
-        # From 2 January on. The search runs after a pause in typing; the probe's next message waits for it.
-        finder.probe("set", "103", "", "set", "107", "2024/01/02", "sleep", "1500",
-                     "wait-status", "1～1 件目 / 1 件", "30")
-        self.assertEqual([row[3] for row in finder.rows()], ["再見積"])
-        finder.probe("set", "107", "2024-13-01")
-        finder.probe("wait-status", "開始日が日付ではありません", "30")
-        self.assertEqual(finder.rows(), [])
+        cases = [
+            # query, the subjects in the order shown
+            ("見積 from:山田", ["見積のお願い"]),
+            ("ｆｒｏｍ：山田\u3000見積", ["見積のお願い"]),  # full-width key, colon and space
+            ("from:sato@example.jp", ["再見積"]),
+            ("見積 -送料", ["見積のお願い"]),
+            ("見積 after:2024/01/02", ["再見積"]),
+            # The local day, whatever the machine's time zone east of UTC-1: Meeting was written at 01:00 UTC.
+            ("date:2024-01-02", ["Meeting"]),
+            # The folder and its subfolder; no words, so the newest first.
+            ("folder:taro/受信箱", ["再見積", "見積のお願い"]),
+            ("subject:meeting before:2024-01-03", ["Meeting"]),
+            ("subject:meeting before:2024-01-02", []),
+        ]
+        for query, subjects in cases:
+            with self.subTest(query):
+                self.assertEqual(self.ask(finder, query), subjects)
+        # The line under the box says how the last one was read.
+        self.assertEqual(self.reading(finder), "検索条件: subject:meeting before:2024-01-02")
+
+    def test_a_query_without_words_lists_the_newest_first(self):
+        finder = self.start()
+        def dates():
+            return [row[1] for row in finder.rows()]
+        self.ask(finder, "date:2024-01")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/02 10:00", "2024/01/01 09:00"])
+        finder.probe("wait-sort", str(DATE_COLUMN), "down", "5")
+        # The Date heading turns it round; that choice is for this query only: words come by relevance again.
+        finder.probe("click-heading", str(DATE_COLUMN), "wait-sort", str(DATE_COLUMN), "up", "30",
+                     "wait-status", "秒", "30")
+        self.assertEqual(dates(), ["2024/01/01 09:00", "2024/01/02 10:00", "2024/01/03 15:30"])
+        self.ask(finder, "見積 OR meeting")
+        self.assertEqual(dates(), ["2024/01/03 15:30", "2024/01/01 09:00", "2024/01/02 10:00"])
+        finder.probe("wait-sort", str(RANK_COLUMN), "down", "5")
+
+    def test_a_typo_is_searched_as_words_never_an_error(self):
+        finder = self.start()
+        # A day that is none is searched as the words it was typed as.
+        self.assertEqual(self.ask(finder, "見積 after:2024-13-01", "読み取れなかった部分"), [])
+        self.assertEqual(self.reading(finder), '検索条件: 見積 "after:2024-13-01"　(読み取れなかった部分: after:2024-13-01)')
+        self.assertIn("見つかりませんでした", finder.probe("status")[0][1])
+        # A key without a value is left out and said so; the rest is searched.
+        self.assertEqual(self.ask(finder, "見積 from:", "読み取れなかった部分: from:"), ["再見積", "見積のお願い"])
+        self.assertEqual(self.reading(finder), "検索条件: 見積　(読み取れなかった部分: from:)")
+
+    def test_f1_and_the_help_button_show_how_to_search(self):
+        finder = self.start()
+        for how in (["key", str(SEARCH_BOX), str(VK_F1)], ["key", str(HELP), str(VK_SPACE)]):
+            with self.subTest(how[1]):
+                caption, text = finder.probe(*how, "wait-help", "30")[-1][1:]
+                self.assertEqual(caption, "検索の書き方")
+                for example in ("from:山田", "\"温泉 旅館\"", "-広告", "after:2024-01-01", "folder:受信箱",
+                                "has:attachment"):
+                    self.assertIn(example, text)
+                finder.probe("close-help")
+        # Closed, the window takes queries again.
+        self.assertEqual(self.ask(finder, "見積 from:山田"), ["見積のお願い"])
 
     def test_enter_opens_the_hit_in_the_client(self):
         with standin.start_standin(self.store, plugins=[self.plugins / "Pickwire.dll"]) as client:

@@ -75,7 +75,10 @@ class CorvidexSearch(unittest.TestCase):
     def test_json_lines_parse(self):
         code, out, err = self.search("--json", "invoice")
         self.assertEqual(code, 0, err)
-        hits = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        query, *hits = [json.loads(line) for line in out.decode("utf-8").splitlines()]
+        # The first line is the query as the program understood it.
+        self.assertEqual(query, {"query": "invoice", "reading": "invoice", "phrase": "invoice", "attributes": [],
+                                 "order": "", "notUnderstood": []})
         self.assertEqual([list(hit) for hit in hits], [["rank", "id", "uri", "date", "from", "subject"]] * 2)
         self.assertEqual([hit["rank"] for hit in hits], [1, 2])
         by_uri = {hit["uri"]: hit for hit in hits}

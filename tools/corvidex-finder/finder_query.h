@@ -1,23 +1,16 @@
-// The search that the window's fields ask for: the words of the search box and the optional filters, as the
-// condition that corvidex-search would build from the same words and --attr expressions.
+// The search that the window's box asks for: its text read by the query language that corvidex-search reads too
+// (query_language.h), and the order of the hits, which follows the query unless the user picked one at a heading.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index_search.h"
+#include "query_language.h"
 
 namespace corvidex_finder {
-
-// What the user typed, in UTF-8.
-struct FinderFields {
-  std::string words;     // the search box: words separated by spaces (the ideographic space counts too)
-  std::string sender;    // part of the sender, letter case ignored; empty: any
-  std::string subject;   // part of the subject, letter case ignored; empty: any
-  std::string dateFrom;  // first day, "YYYY-MM-DD" or "YYYY/MM/DD"; empty: no lower bound
-  std::string dateTo;    // last day, the same forms; empty: no upper bound
-};
 
 enum class HitOrder {
   kRelevance,  // the library's own order: by score with words, by document id without
@@ -25,35 +18,36 @@ enum class HitOrder {
   kOldest,     // by the message's date, oldest first
 };
 
-enum class FieldProblem {
-  kNone,
-  kNothingToSearch,  // no words and no filter
-  kBadDateFrom,      // the first day is no date
-  kBadDateTo,        // the last day is no date
-  kDatesReversed,    // the last day lies before the first
+// The order picked at a column heading, and the query it was picked for (FinderQuery::meaning).
+struct OrderChoice {
+  std::optional<HitOrder> order;
+  std::string forMeaning;
 };
 
 struct FinderQuery {
-  corvidex_search::SearchQuery query;  // phrase and attribute expressions
-  std::string order;                   // the library's order expression; empty: its own
-  std::vector<std::string> words;      // the words to mark in a snippet (no operators)
-  FieldProblem problem = FieldProblem::kNone;
+  corvidex_search::SearchQuery query;      // phrase and attribute expressions
+  HitOrder order = HitOrder::kRelevance;   // in use: picked at a heading, or the query's default
+  std::string orderExpression;             // the library's order expression; empty: its own
+  std::vector<std::string> words;          // the words to mark in a snippet
+  std::string reading;                     // how the box was read, for the line under it
+  std::vector<std::string> notUnderstood;  // pieces searched as plain words or left out
+  std::string meaning;                     // phrase and expressions in one text: equal for queries that search alike
 
-  bool Ok() const { return problem == FieldProblem::kNone; }
+  // Nothing to search: no words and no condition.
+  bool Empty() const { return query.phrase.empty() && query.attributeExpressions.empty(); }
 };
 
-// The words of a search box: split at ASCII blanks and the ideographic space (U+3000), empty ones dropped.
-std::vector<std::string> SplitWords(const std::string& text);
+// The order when none was picked: newest first when the query has no words (only from:, dates and the like), where
+// the library has no score to rank by and the latest mail is what people look for; by relevance when it has words.
+HitOrder DefaultOrder(bool hasWords);
 
-// Builds the query. The words are joined by AND as corvidex-search joins its WORDS (words_phrase.h), so that they
-// are all required wherever they stand (and OR, ANDNOT in capitals between words work the same). The sender and subject
-// become "@author ISTRINC" and "@title ISTRINC" expressions; the days become "@cdate NUMGE" and "@cdate NUMLT"
-// expressions on whole days of the local time zone, utcOffsetMinutes east of UTC (Japan: 540), the form in which the
-// library compares the messages' own dates.
-FinderQuery BuildFinderQuery(const FinderFields& fields, HitOrder order, int utcOffsetMinutes);
+// The library's order expression for an order: "@cdate NUMD", "@cdate NUMA", or empty for its own.
+std::string OrderExpression(HitOrder order);
 
-// The words of a phrase that a snippet marks: every word but the library's operators (AND, OR, ANDNOT) and
-// bracketed keywords such as [UVSET].
-std::vector<std::string> WordsToMark(const std::vector<std::string>& phraseWords);
+// Reads the box. A choice made at a heading holds while the box means the same query (blanks added or a word
+// retyped change nothing); a different query goes back to its default order, so that the rule above is what the
+// user sees for every new search.
+FinderQuery BuildFinderQuery(std::string_view boxText, const OrderChoice& choice,
+                             const corvidex_search::QueryClock& clock);
 
 }  // namespace corvidex_finder

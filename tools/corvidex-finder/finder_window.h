@@ -1,5 +1,5 @@
-// The search window: the search box and filters, the page of hits, the preview of the selected hit, the status line
-// and the buttons to retry and to page.
+// The search window: the search box and how it read the query, the page of hits, the preview of the selected hit, the
+// status line and the buttons to retry and to page.
 #pragma once
 
 #include <windows.h>
@@ -31,19 +31,19 @@ class CFinderWindow {
   bool PreTranslate(MSG& msg);
 
  private:
+  // finder_window.cpp: the message map, the keys and the commands.
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK SearchBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                         DWORD_PTR data);
-  static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                      DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-
-  void CreateControls();
-  void Layout();
   void OnCommand(int id, int code);
-  LRESULT OnNotify(NMHDR* header);
   void OnDefaultKey();  // Enter
   void OnEscape();
+  void ShowHelp();  // F1 or the help button
+
+  // finder_layout.cpp
+  void CreateControls();
+  void Layout();
 
   // A search to run on the search thread, and what it found.
   struct SearchRequest {
@@ -56,29 +56,37 @@ class CFinderWindow {
     PageOutcome outcome;
   };
 
-  // Searches the fields from hit skip + 1 on. The search runs on a thread of its own, so that the window stays
-  // responsive however long the library takes; the hits are shown when it is done (OnSearchDone), unless a newer
-  // search was asked for meanwhile, which then runs next.
+  // finder_search.cpp. Searches what the box says from hit skip + 1 on. The search runs on a thread of its own, so that
+  // the window stays responsive however long the library takes; the hits are shown when it is done (OnSearchDone),
+  // unless a newer search was asked for meanwhile, which then runs next.
   void Search(int skip);
   void StartPendingSearch();
   static DWORD WINAPI SearchThread(void* parameter);
   void JoinSearchThread();
   void OnSearchDone(std::unique_ptr<SearchDone> done);
+  void ShowReading(const FinderQuery& query);
   void ShowOutcome(const SearchRequest& request, PageOutcome& outcome);
   void ShowFailure(const IndexFailure& failure);
   void SetStatus(const std::wstring& text, bool offerRetry);
   void UpdatePagingButtons();
 
-  // The hit list.
+  // finder_hit_list.cpp
+  LRESULT OnNotify(NMHDR* header);
   int SelectedHit() const;
   void SelectHit(int index);
   void MoveSelection(int delta);
-  void ShowPreviewOf(int index);
   void OpenHit(int index);
   void SortBy(int column);
+  void ShowOrder(HitOrder order);  // the arrow on the heading of the order in use
   std::wstring CellText(int index, int column) const;
 
-  // Puts the window where it was last time and gives the columns their widths; true when it was maximized.
+  // finder_preview.cpp
+  static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data);
+  void ShowPreviewOf(int index);
+
+  // finder_settings_file.cpp. Puts the window where it was last time and gives the columns their widths; true when it
+  // was maximized.
   bool LoadSettings();
   void SaveSettings() const;
 
@@ -86,8 +94,7 @@ class CFinderWindow {
   HFONT m_font = nullptr;
   HACCEL m_accelerators = nullptr;
   struct Controls {
-    HWND searchLabel, searchBox, find, senderLabel, senderBox, subjectLabel, subjectBox, dateLabel, dateFromBox,
-        dateSeparator, dateToBox, status, retry, previousPage, nextPage, hitList, preview;
+    HWND searchLabel, searchBox, find, reading, help, status, retry, previousPage, nextPage, hitList, preview;
   } m_controls{};
 
   CIndexSession m_session;
@@ -95,9 +102,11 @@ class CFinderWindow {
   std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
   std::optional<SearchRequest> m_pendingSearch;
   unsigned m_generation = 0;
-  HitOrder m_order = HitOrder::kRelevance;
+  OrderChoice m_orderChoice;                     // picked at a heading, for the query it was picked for
+  std::string m_lastMeaning;                     // of the query last searched for: a heading's choice is for it
+  HitOrder m_shownOrder = HitOrder::kRelevance;  // the order of that search
   bool m_searchedOnce = false;
-  bool m_typingPending = false;      // the fields changed and the pause timer runs
+  bool m_typingPending = false;      // the box changed and the pause timer runs
   std::vector<std::string> m_words;  // to mark in the preview
   corvidex_search::HitPage m_page;
   PagePosition m_position;

@@ -18,10 +18,46 @@ constexpr TextPair kTexts[] = {
     {L"Corvidex メール検索", L"Corvidex mail search"},
     {L"検索(&S):", L"&Search:"},
     {L"検索", L"Find"},
-    {L"差出人(&F):", L"&From:"},
-    {L"件名(&U):", L"S&ubject:"},
-    {L"期間(&D):", L"&Dates:"},
-    {L"～", L"to"},
+    {L"例: 見積 from:山田 after:2024-01-01　　F1: 検索の書き方",
+     L"e.g. invoice from:tanaka after:2024-01-01    F1: how to search"},
+    {L"検索条件: %1", L"Searched for: %1"},
+    {L"　(読み取れなかった部分: %1)", L"  (not understood: %1)"},
+    {L"? 書き方(&H)", L"? &Help"},
+    {L"検索の書き方", L"How to search"},
+    {L"検索ボックスには語と条件をまとめて入力します。\n"
+     L"スペースで区切った語は、すべてを含むメールを探します。\n\n"
+     L"紅葉 温泉\t両方の語を含む\n"
+     L"\"温泉 旅館\"\tこの語句をこの順に含む\n"
+     L"紅葉 -広告\t「広告」を含まない\n"
+     L"紅葉 OR 桜\tどちらかを含む\n"
+     L"from:山田\t差出人 (名前かアドレスの一部)\n"
+     L"to:sato@example.jp\t宛先 (cc: も同様)\n"
+     L"subject:見積\t件名\n"
+     L"folder:受信箱\tそのフォルダとサブフォルダ (in: も同じ)\n"
+     L"after:2024-01-01\tその日以降 (before: はその日より前)\n"
+     L"date:2024-01\tその月 (2024 なら年、2024/01/15 ならその日)\n"
+     L"after:7d\t最近 7 日 (today, yesterday, 3m も使えます)\n"
+     L"has:attachment\t添付ファイルがある\n\n"
+     L"語がなく条件だけのときは新しい順に、語があるときは関連の高い順に並びます。"
+     L"見出しの「日付」「順位」をクリックすると並べ替えられます。\n"
+     L"条件として読み取れなかった部分は語として検索するか無視し、検索ボックスの下に表示します。",
+     L"Type words and conditions together into the search box.\n"
+     L"Words separated by spaces find the messages that hold all of them.\n\n"
+     L"autumn hotel\tboth words\n"
+     L"\"hot spring\"\tthis phrase, words in this order\n"
+     L"autumn -advert\twithout \"advert\"\n"
+     L"autumn OR spring\teither word\n"
+     L"from:tanaka\tthe sender (part of the name or address)\n"
+     L"to:sato@example.jp\ta recipient (cc: likewise)\n"
+     L"subject:invoice\tthe subject\n"
+     L"folder:Inbox\tthe folder and its subfolders (in: too)\n"
+     L"after:2024-01-01\tfrom that day on (before: up to the day before)\n"
+     L"date:2024-01\tthat month (2024 a year, 2024/01/15 that day)\n"
+     L"after:7d\tthe last 7 days (today, yesterday, 3m too)\n"
+     L"has:attachment\twith an attachment\n\n"
+     L"A query of conditions only lists the newest first, one with words the most relevant first; "
+     L"the \"Date\" and \"Rank\" headings sort.\n"
+     L"What cannot be read as a condition is searched as words or left out, and the line under the box says so."},
     {L"< 前(&P)", L"< &Previous"},
     {L"次(&N) >", L"&Next >"},
     {L"再試行(&R)", L"&Retry"},
@@ -35,9 +71,6 @@ constexpr TextPair kTexts[] = {
     {L"%1～%2 件目 / %3 件 (%4 秒)", L"%1-%2 of %3 hits (%4 s)"},
     {L"見つかりませんでした (%1 秒)", L"No hits (%1 s)"},
     {L"検索する語か条件を入力してください。", L"Type words or a condition to search for."},
-    {L"期間の開始日が日付ではありません (例: 2024-01-31)。", L"The first day is no date (e.g. 2024-01-31)."},
-    {L"期間の終了日が日付ではありません (例: 2024-01-31)。", L"The last day is no date (e.g. 2024-01-31)."},
-    {L"期間の終了日が開始日より前です。", L"The last day lies before the first."},
     {L"Corvidex がインデックスを更新中です。終わってから再試行してください。",
      L"Corvidex is updating the index. Retry when it has finished."},
     {L"インデックスがまだありません (%1)。Corvidex でインデックス化してから再試行してください。",

@@ -7,10 +7,12 @@ enum class Text {
   kWindowTitle,
   kSearchLabel,
   kSearchButton,
-  kSenderLabel,
-  kSubjectLabel,
-  kDateLabel,
-  kDateSeparator,
+  kReadingHint,    // the line under the box before a query: an example
+  kReading,        // "%1": the query as it was read
+  kNotUnderstood,  // "%1": the pieces searched as plain words or left out
+  kHelpButton,
+  kHelpTitle,
+  kHelpText,
   kPreviousPage,
   kNextPage,
   kRetry,
@@ -24,9 +26,6 @@ enum class Text {
   kHitsSummary,  // "%1-%2 / %3 hits (%4 s)"
   kNoHits,       // "no hits (%1 s)"
   kNothingToSearch,
-  kBadDateFrom,
-  kBadDateTo,
-  kDatesReversed,
   kIndexBusy,        // Corvidex is writing the index
   kIndexMissing,     // "%1": the folder
   kIndexDamaged,     // "%1": the folder

@@ -24,7 +24,9 @@
 #include "index_search.h"
 #include "open_request.h"
 #include "pipe_client.h"
+#include "query_clock.h"
 #include "search_arguments.h"
+#include "search_plan.h"
 
 namespace {
 
@@ -35,9 +37,15 @@ const CConsoleOutput& Out() {
   return out;
 }
 
-int Fail(int exitCode, const std::string& message) {
+const CConsoleOutput& Err() {
   static const CConsoleOutput err(STD_ERROR_HANDLE);
-  err.WriteText("corvidex-search: " + message + "\r\n");
+  return err;
+}
+
+void Note(const std::string& message) { Err().WriteText("corvidex-search: " + message + "\r\n"); }
+
+int Fail(int exitCode, const std::string& message) {
+  Note(message);
   return exitCode;
 }
 
@@ -140,6 +148,10 @@ int Run() {
     return kExitHits;
   }
 
+  const SearchPlan plan = PlanSearch(arguments, CurrentQueryClock());
+  if (!plan.Ok()) return Fail(kExitBadArguments, plan.problem);
+  if (const std::string note = ReadingNote(plan); !note.empty()) Note(note);
+
   std::string indexPath, shownPath;
   if (const std::optional<int> failure = ResolveIndex(arguments, indexPath, shownPath)) return *failure;
 
@@ -150,13 +162,13 @@ int Run() {
   {
     CIndexReader index(api, indexPath.c_str());
     if (!index.Get()) return FailOpen(index, shownPath);
-    const SearchQuery query{arguments.Phrase(), arguments.attributeExpressions, arguments.maxHits};
-    hits = SearchIndex(api, index.Get(), query);
+    hits = SearchIndex(api, index.Get(), plan.query, plan.order);
     if (!hits) {
       return Fail(kExitNoIndex, "the index at " + shownPath + " cannot be searched (" +
                                     ErrorText(api, api.est_db_error(index.Get())) + ")");
     }
   }  // closed before the hits are printed or sent: Corvidex's jobs need not wait for this program's output
+  if (arguments.json) Out().WriteUtf8(FormatQueryJson(plan));
   if (hits->empty()) return Fail(kExitNoHits, "no hits");
 
   if (arguments.openHit) {

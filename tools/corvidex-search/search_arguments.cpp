@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "words_phrase.h"
+#include "query_arguments.h"
 
 namespace corvidex_search {
 
@@ -20,6 +20,14 @@ std::optional<int> ParseCount(std::string_view text) {
   return value;
 }
 
+// True for the names of the options that take a value or stand alone, without their dashes.
+bool IsOptionName(std::string_view name) {
+  for (std::string_view option : {"index", "max", "json", "attr", "open", "help"}) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
 ArgumentParse Refuse(std::string error) {
   ArgumentParse parse;
   parse.error = std::move(error);
@@ -28,7 +36,7 @@ ArgumentParse Refuse(std::string error) {
 
 }  // namespace
 
-std::string SearchArguments::Phrase() const { return PhraseOfWords(words); }
+std::string SearchArguments::QueryText() const { return JoinQueryArguments(words); }
 
 ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
   ArgumentParse parse;
@@ -38,7 +46,15 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+    if (!optionsEnded && (arg == "--help" || arg == "-h" || arg == "-?")) {
+      out.help = true;
+      return parse;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && IsOptionName(arg.substr(1))) {
+      return Refuse("unknown option " + arg + " (did you mean -" + arg + "? to leave the word " + arg.substr(1) +
+                    " out, put it after \"--\")");
+    }
+    if (optionsEnded || !arg.starts_with("--")) {
       if (arg.find_first_not_of(" \t") == std::string::npos) return Refuse("an empty word cannot be searched for");
       out.words.push_back(arg);
       continue;
@@ -47,16 +63,12 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
       optionsEnded = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h" || arg == "-?") {
-      out.help = true;
-      return parse;
-    }
     if (arg == "--json") {
       out.json = true;
       continue;
     }
     if (arg != "--index" && arg != "--max" && arg != "--attr" && arg != "--open") {
-      return Refuse("unknown option " + arg + " (words that begin with '-' go after \"--\")");
+      return Refuse("unknown option " + arg + " (words that begin with \"--\" go after \"--\")");
     }
     if (i + 1 == args.size()) return Refuse(arg + " needs a value");
     const std::string& value = args[++i];
@@ -92,24 +104,36 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-  return "usage: corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N] WORDS...\n"
+  return "usage: corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N] QUERY...\n"
          "\n"
-         "Lists the mail messages in Corvidex's index whose text or subject holds all the WORDS, one hit a line:\n"
-         "rank, date, sender, subject and URI, separated by tabs.\n"
+         "Lists the mail messages in Corvidex's index that match the QUERY, one hit a line: rank, date, sender,\n"
+         "subject and URI, separated by tabs. The arguments are joined into one query; an argument that holds a\n"
+         "space (the console took its quotes away) is one phrase.\n"
          "\n"
          "  --index DIR  the index to search; without it, the one that Corvidex.conf beside Corvidex.dll names\n"
          "               (Corvidex.dll is expected in the folder of corvidex-search.exe)\n"
          "  --max N      list at most N hits (default 100)\n"
-         "  --json       one JSON object a hit, in UTF-8: {\"rank\",\"id\",\"uri\",\"date\",\"from\",\"subject\"}\n"
+         "  --json       a first line {\"query\",\"reading\",\"phrase\",\"attributes\",\"order\",\"notUnderstood\"}\n"
+         "               (the query as understood), then one JSON object a hit, in UTF-8:\n"
+         "               {\"rank\",\"id\",\"uri\",\"date\",\"from\",\"subject\"}\n"
          "  --attr EXPR  only documents whose attributes match EXPR, e.g. \"@author ISTRINC tanaka\"\n"
          "               (attribute, operator, value; may be given more than once)\n"
          "  --open N     show hit N in the mail client through Pickwire, and list only that hit\n"
-         "  --           every later argument is a word, also one that begins with '-'\n"
+         "  --           every later argument is a word, also one that begins with \"--\"\n"
          "\n"
-         "Every word must occur, anywhere in the message. OR and ANDNOT written in capitals between two words\n"
-         "work as operators (\"tanaka OR suzuki\", \"report ANDNOT draft\"); a word that holds spaces (quoted)\n"
-         "must occur as written, its parts next to each other. With --attr alone, every document that matches the\n"
-         "expressions is listed.\n"
+         "The query (full-width forms are the same as ASCII ones):\n"
+         "  紅葉 温泉           messages that hold every word (text or subject)\n"
+         "  \"紅葉 狩り\"         the words next to each other, in this order\n"
+         "  -広告  -\"a b\"      leave out messages that hold the word or phrase\n"
+         "  紅葉 OR 温泉        either word (OR in capitals, or |, between words or phrases)\n"
+         "  from:山田  to:  cc:  subject:   part of the field, letter case ignored; \"quote values\" with spaces\n"
+         "  folder:taro/受信箱  in:受信箱    the folder as the search window shows it, and its subfolders\n"
+         "  after:2009-08-14  before:2009/08  date:2009   on or after / before / within a day, month or year;\n"
+         "                     also today, yesterday, 7d, 2w, 3m, 1y (from that long ago); local time\n"
+         "  has:attachment      messages sent with files (multipart/mixed)\n"
+         "  -from:x  -after:..  a filter with '-' is turned round\n"
+         "Without a word wanted (only filters), the newest messages come first; otherwise the best matches. What\n"
+         "is not understood is searched as plain words or ignored, and said on the error stream.\n"
          "\n"
          "Exit status:\n"
          "  0  hits were listed (with --open: the hit was sent to Pickwire)\n"

@@ -21,10 +21,10 @@ struct SearchArguments {
   bool json = false;
   std::vector<std::string> attributeExpressions;  // --attr, in the order given
   std::optional<int> openHit;                     // --open: rank of the hit to show, from 1
-  std::vector<std::string> words;
+  std::vector<std::string> words;                 // the query, one argument each
 
-  // The library's search phrase of the words: all of them required (words_phrase.h).
-  std::string Phrase() const;
+  // The words as one query of the query language (JoinQueryArguments: an argument with a space is a phrase).
+  std::string QueryText() const;
 };
 
 struct ArgumentParse {
@@ -35,7 +35,9 @@ struct ArgumentParse {
 };
 
 // Reads the arguments that follow the program name. "--" ends the options; every later argument is a word.
-// An argument that begins with '-' and is no option is refused, so that a mistyped option never becomes a word.
+// An argument that begins with "--" and is no option is refused, and so is an option's name written with one dash
+// ("-max"), so that a mistyped option never becomes a word; any other argument that begins with '-' is a word of the
+// query (one left out: "-広告").
 // There must be at least one word or one --attr. Without --max, a --open beyond the default count raises the count
 // to it; with --max, a --open beyond it is refused.
 ArgumentParse ParseSearchArguments(const std::vector<std::string>& args);

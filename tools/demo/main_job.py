@@ -139,7 +139,9 @@ def main():
             if code != 0:
                 raise SystemExit(f"no hit for {options.word}: {errors}")
             code, first, _ = search(plugins, ["--json", "--max", "1", options.word])
-            hit = json.loads(first.decode("utf-8").splitlines()[0])
+            # The first line is the query as understood; the hits follow, each with its "rank".
+            lines = [json.loads(line) for line in first.decode("utf-8").splitlines()]
+            hit = next((line for line in lines if "rank" in line), {})
 
             hits_shown = hits.decode("cp932", "replace").splitlines()
             if len(hits_shown) > 10:

@@ -22,8 +22,9 @@ struct SearchRound {
   bool full = false;
 };
 
-std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const SearchQuery& query, int room) {
-  CEstCondition condition(api, MakeCondition(api, query));
+std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
+                                     const std::string& order, int room) {
+  CEstCondition condition(api, MakeCondition(api, query, order));
   if (!condition.Get()) return std::nullopt;
   api.est_cond_set_max(condition.Get(), room);
 
@@ -65,10 +66,11 @@ std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id) {
   return hit;
 }
 
-std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query) {
+std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
+                                                  const std::string& order) {
   int room = query.maxHits;
   for (;;) {
-    std::optional<SearchRound> round = RunSearch(api, db, query, room);
+    std::optional<SearchRound> round = RunSearch(api, db, query, order, room);
     if (!round) return std::nullopt;
     const int missing = query.maxHits - static_cast<int>(round->hits.size());
     if (missing <= 0 || !round->full) return std::move(round->hits);

@@ -25,10 +25,11 @@ ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const 
 // removed or replaced since the index was last optimised).
 std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id);
 
-// The hits of query in the library's order, at most query.maxHits of them. Ids whose "@uri" reads null (documents
+// The hits of query in the given order (see MakeCondition; empty: the library's own), at most query.maxHits of them. Ids whose "@uri" reads null (documents
 // removed or replaced since the index was last optimised) are skipped and do not count: when they took places in
 // a full result, the search is run again with room for as many more. Nothing when the library gives no result
 // array (its error). Every condition is deleted and every result released with the table's free.
-std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query);
+std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
+                                                  const std::string& order = {});
 
 }  // namespace corvidex_search

@@ -1,108 +1,93 @@
-// The query that the window's fields make: the words ANDed as corvidex-search joins them, filters as attribute
-// expressions, whole local days as date bounds, the words a snippet marks, and the fields that make no search.
+// The window's query: the box read by the query language, and the order of the hits, which is newest first for a
+// query of conditions only, by relevance for one with words, and what the user picked at a heading while the box
+// still means the same query.
 #include "finder_query.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using corvidex_finder::BuildFinderQuery;
-using corvidex_finder::FieldProblem;
-using corvidex_finder::FinderFields;
 using corvidex_finder::HitOrder;
+using corvidex_finder::OrderChoice;
 
-// The fields in their order on screen; those not given are empty.
-FinderFields Fields(std::string words, std::string sender = "", std::string subject = "", std::string dateFrom = "",
-                    std::string dateTo = "") {
-  return FinderFields{std::move(words), std::move(sender), std::move(subject), std::move(dateFrom), std::move(dateTo)};
-}
+constexpr corvidex_search::QueryClock kJapanNoon{1704078000, 540};  // 2024-01-01T12:00:00+09:00
 
-struct Case {
+struct OrderCase {
   const char* name;
-  FinderFields fields;
-  std::string phrase;
-  std::vector<std::string> expressions;
-  std::vector<std::string> marked;
-  FieldProblem problem = FieldProblem::kNone;
+  const char* box;
+  OrderChoice choice;
+  HitOrder order;
+  const char* expression;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
-class FinderQuery : public ::testing::TestWithParam<Case> {};
+class FinderQueryOrder : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(FinderQuery, IsBuiltFromTheFields) {
-  const Case& c = GetParam();
-  const auto query = BuildFinderQuery(c.fields, HitOrder::kRelevance, 540);
-  EXPECT_EQ(query.problem, c.problem);
-  if (c.problem != FieldProblem::kNone) return;
-  EXPECT_EQ(query.query.phrase, c.phrase);
-  EXPECT_EQ(query.query.attributeExpressions, c.expressions);
-  EXPECT_EQ(query.words, c.marked);
-  EXPECT_EQ(query.order, "");
+TEST_P(FinderQueryOrder, FollowsTheQueryUnlessPicked) {
+  const OrderCase& c = GetParam();
+  const auto query = BuildFinderQuery(c.box, c.choice, kJapanNoon);
+  EXPECT_EQ(query.order, c.order);
+  EXPECT_EQ(query.orderExpression, c.expression);
 }
+
+// What the box means, as a choice made at a heading records it.
+std::string MeaningOf(const char* box) { return BuildFinderQuery(box, {}, kJapanNoon).meaning; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FinderQuery,
+    Table, FinderQueryOrder,
     ::testing::Values(
-        Case{"words_split_at_blanks_and_the_ideographic_space",
-             Fields("  見積\xE3\x80\x80"
-                    "会議 \t invoice "),
-             "見積 AND 会議 AND invoice",
-             {},
-             {"見積", "会議", "invoice"}},
-        Case{"operators_pass_to_the_phrase_but_are_not_marked",
-             Fields("見積 OR 請求 ANDNOT 下書き"),
-             "見積 OR 請求 ANDNOT 下書き",
-             {},
-             {"見積", "請求", "下書き"}},
-        Case{"filters_become_expressions_inner_blanks_kept",
-             Fields("", "  Tanaka Ichiro ",
-                    "\xE3\x80\x80"
-                    "定例 会議"),
-             "",
-             {"@author ISTRINC Tanaka Ichiro", "@title ISTRINC 定例 会議"},
-             {}},
-        Case{"days_are_whole_local_days",
-             Fields("x", "", "", "2024-01-31", "2024/2/29"),
-             "x",
-             {"@cdate NUMGE 2024-01-31T00:00:00+09:00", "@cdate NUMLT 2024-03-01T00:00:00+09:00"},
-             {"x"}},
-        Case{"the_last_day_of_a_year_ends_at_the_next_one",
-             Fields("", "", "", "", "2023-12-31"),
-             "",
-             {"@cdate NUMLT 2024-01-01T00:00:00+09:00"},
-             {}},
-        Case{"full_width_digits_of_an_input_method",
-             Fields("", "", "",
-                    "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94"  // ２０２４／１／５
-                    "\xEF\xBC\x8F\xEF\xBC\x91\xEF\xBC\x8F\xEF\xBC\x95"),
-             "",
-             {"@cdate NUMGE 2024-01-05T00:00:00+09:00"},
-             {}},
-        Case{"nothing_typed", Fields("  \xE3\x80\x80 "), "", {}, {}, FieldProblem::kNothingToSearch},
-        Case{"no_such_day", Fields("x", "", "", "2023-02-29"), "", {}, {}, FieldProblem::kBadDateFrom},
-        Case{"no_date_at_all", Fields("x", "", "", "", "yesterday"), "", {}, {}, FieldProblem::kBadDateTo},
-        Case{"mixed_separators", Fields("x", "", "", "2024-01/05"), "", {}, {}, FieldProblem::kBadDateFrom},
-        Case{"text_after_the_date", Fields("x", "", "", "2024-01-05x"), "", {}, {}, FieldProblem::kBadDateFrom},
-        Case{"days_reversed",
-             Fields("x", "", "", "2024-02-01", "2024-01-31"),
-             "",
-             {},
-             {},
-             FieldProblem::kDatesReversed}),
+        OrderCase{"words_by_relevance", "見積 会議", {}, HitOrder::kRelevance, ""},
+        OrderCase{"a_phrase_is_words", "\"定例 会議\"", {}, HitOrder::kRelevance, ""},
+        OrderCase{"conditions_only_newest_first", "from:山田 after:2024-01-01", {}, HitOrder::kNewest, "@cdate NUMD"},
+        OrderCase{"words_left_out_only_newest_first", "-広告", {}, HitOrder::kNewest, "@cdate NUMD"},
+        OrderCase{"picked_for_this_query",
+                  "from:山田",
+                  {HitOrder::kOldest, MeaningOf("from:山田")},
+                  HitOrder::kOldest,
+                  "@cdate NUMA"},
+        OrderCase{"picked_for_the_same_query_typed_otherwise",  // ｆｒｏｍ：山田 and an ideographic space
+                  "\xEF\xBD\x86\xEF\xBD\x92\xEF\xBD\x8F\xEF\xBD\x8D\xEF\xBC\x9A山田\xE3\x80\x80",
+                  {HitOrder::kRelevance, MeaningOf("from:山田")},
+                  HitOrder::kRelevance,
+                  ""},
+        OrderCase{"picked_for_another_query",
+                  "from:山田 見積",
+                  {HitOrder::kNewest, MeaningOf("from:山田")},
+                  HitOrder::kRelevance,
+                  ""},
+        OrderCase{
+            "picked_before_any_query", "from:山田", {HitOrder::kRelevance, ""}, HitOrder::kNewest, "@cdate NUMD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FinderQueryOrder, DateOrderIsTheLibrarysNumericOrderOfTheMessageDate) {
-  EXPECT_EQ(BuildFinderQuery(Fields("x"), HitOrder::kNewest, 0).order, "@cdate NUMD");
-  EXPECT_EQ(BuildFinderQuery(Fields("x"), HitOrder::kOldest, 0).order, "@cdate NUMA");
+TEST(FinderQuery, TheBoxIsReadByTheQueryLanguage) {
+  const auto query = BuildFinderQuery("見積 from:山田 -広告 after:2024-13-01", {}, kJapanNoon);
+  EXPECT_EQ(query.query.phrase, "見積 AND after:2024-13-01 ANDNOT 広告");
+  EXPECT_EQ(query.query.attributeExpressions, std::vector<std::string>{"@author ISTRINC 山田"});
+  // The words left out are not marked in a snippet; what could not be read as a date is searched as words and
+  // listed for the line under the box.
+  EXPECT_EQ(query.words, (std::vector<std::string>{"見積", "after:2024-13-01"}));
+  EXPECT_EQ(query.notUnderstood, std::vector<std::string>{"after:2024-13-01"});
+  EXPECT_FALSE(query.reading.empty());
+  EXPECT_FALSE(query.Empty());
 }
 
-TEST(FinderQueryOrder, TimeZonesWestOfUtc) {
-  const auto query = BuildFinderQuery(Fields("", "", "", "2024-01-01"), HitOrder::kRelevance, -330);
-  EXPECT_EQ(query.query.attributeExpressions, std::vector<std::string>{"@cdate NUMGE 2024-01-01T00:00:00-05:30"});
+TEST(FinderQuery, NothingToSearch) {
+  for (const char* box : {"", " \xE3\x80\x80 ", "-", "OR", "from:"}) {
+    SCOPED_TRACE(box);
+    EXPECT_TRUE(BuildFinderQuery(box, {}, kJapanNoon).Empty());
+  }
+}
+
+TEST(FinderQuery, DatesAreTheLocalDaysOfTheClock) {
+  const auto query = BuildFinderQuery("date:2024-01-02", {}, corvidex_search::QueryClock{1704078000, -330});
+  EXPECT_EQ(query.query.attributeExpressions, (std::vector<std::string>{"@cdate NUMGE 2024-01-02T00:00:00-05:30",
+                                                                        "@cdate NUMLT 2024-01-03T00:00:00-05:30"}));
 }
 
 }  // namespace

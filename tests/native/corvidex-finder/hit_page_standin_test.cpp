@@ -116,10 +116,10 @@ TEST_F(HitPageStandin, PagesCountTheWholeResultAndRankFromTheSkip) {
 // The library reads words separated by spaces as one phrase of adjacent words; the search box's words are each
 // required wherever they stand, in any order.
 TEST_F(HitPageStandin, WordsOfTheSearchBoxApartFromEachOtherAreFound) {
-  const auto query = corvidex_finder::BuildFinderQuery({"送料\xE3\x80\x80修正 見積", "", "", "", ""},
-                                                       corvidex_finder::HitOrder::kRelevance, 540);
-  ASSERT_TRUE(query.Ok());
-  const auto page = SearchHitPage(api, db, query.query, query.order, 0, 10);
+  const auto query =
+      corvidex_finder::BuildFinderQuery("送料\xE3\x80\x80修正 見積", {}, corvidex_search::QueryClock{0, 540});
+  ASSERT_FALSE(query.Empty());
+  const auto page = SearchHitPage(api, db, query.query, query.orderExpression, 0, 10);
   ASSERT_TRUE(page);
   EXPECT_EQ(Subjects(*page), (std::vector<std::string>{"再見積"}));
   // The same words as one phrase of the library: not written next to each other.

@@ -25,18 +25,8 @@ struct Accepted {
 
 const Accepted kAccepted[] = {
     {"one_word", {"invoice"}, "invoice"},
-    // The library reads words separated by spaces as one phrase of adjacent words: the words are ANDed.
-    {"japanese_words_joined_by_and", {"見積", "会議"}, "見積 AND 会議"},
-    {"options_between_words", {"a", "--json", "b", "--max", "5", "c"}, "a AND b AND c", {}, 5, std::nullopt, true},
-    {"operators_between_words_stay",
-     {"tanaka", "OR", "suzuki", "ANDNOT", "下書き", "AND", "x"},
-     "tanaka OR suzuki ANDNOT 下書き AND x"},
-    {"operators_that_join_nothing_are_words",
-     {"AND", "report", "OR", "ANDNOT", "x", "OR"},
-     "and AND report AND or ANDNOT x AND or"},
-    {"an_operator_alone_is_a_word", {"OR"}, "or"},
-    {"small_letters_are_words", {"a", "or", "b"}, "a AND or AND b"},
-    {"an_argument_with_spaces_stays_a_phrase", {"紅葉狩り について", "温泉旅館"}, "紅葉狩り について AND 温泉旅館"},
+    {"japanese_words_joined_by_spaces", {"見積", "会議"}, "見積 会議"},
+    {"options_between_words", {"a", "--json", "b", "--max", "5", "c"}, "a b c", {}, 5, std::nullopt, true},
     {"every_option",
      {"--index", "C:\\idx\\主", "--max", "20", "--json", "--attr", "@author ISTRINC tanaka", "--attr",
       "@title STRINC x", "--open", "3", "w"},
@@ -47,8 +37,18 @@ const Accepted kAccepted[] = {
      true,
      "C:\\idx\\主"},
     {"attributes_alone", {"--attr", "@uri ISTRBW cvdx:"}, "", {"@uri ISTRBW cvdx:"}},
-    {"double_dash_lets_words_begin_with_dash", {"--", "-x", "--json"}, "-x AND --json"},
+    {"double_dash_lets_words_begin_with_dash", {"--", "-x", "--json", "-max"}, "-x --json -max"},
     {"single_dash_is_a_word", {"-"}, "-"},
+    {"a_word_left_out", {"紅葉", "-広告", "-x"}, "紅葉 -広告 -x"},
+    {"an_argument_with_spaces_is_a_phrase", {"紅葉 狩り", "温泉"}, "\"紅葉 狩り\" 温泉"},
+    {"a_left_out_argument_with_spaces", {"-紅葉 狩り"}, "-\"紅葉 狩り\""},
+    {"a_filter_argument_with_spaces",
+     {"from:山田 太郎", "-subject:re: 見積"},
+     "from:\"山田 太郎\" -subject:\"re: 見積\""},
+    {"a_full_width_filter_with_spaces", {"ｆｒｏｍ：山田 太郎"}, "ｆｒｏｍ：\"山田 太郎\""},
+    {"an_unknown_key_with_spaces_is_a_phrase", {"re: 見積"}, "\"re: 見積\""},
+    {"an_argument_with_its_own_quotes", {"from:\"山田 太郎\"", "“a b”"}, "from:\"山田 太郎\" “a b”"},
+    {"the_ideographic_space_parts_words", {"紅葉　狩り"}, "紅葉　狩り"},
     {"open_beyond_the_default_raises_the_count", {"--open", "250", "w"}, "w", {}, 250, 250},
     {"open_within_max", {"--max", "3", "--open", "3", "w"}, "w", {}, 3, 3},
     {"largest_count", {"--max", "1000000", "w"}, "w", {}, 1000000},
@@ -66,7 +66,7 @@ TEST_P(AcceptedArguments, GiveTheirSettings) {
   ASSERT_TRUE(parse.Ok()) << parse.error;
   const auto& a = parse.arguments;
   EXPECT_FALSE(a.help);
-  EXPECT_EQ(a.Phrase(), c.phrase);
+  EXPECT_EQ(a.QueryText(), c.phrase);
   EXPECT_EQ(a.attributeExpressions, c.attrs);
   EXPECT_EQ(a.maxHits, c.maxHits);
   EXPECT_EQ(a.openHit, c.openHit);
@@ -87,7 +87,8 @@ const Refused kRefused[] = {
     {"nothing", {}, "no words"},
     {"options_without_words", {"--json", "--max", "3"}, "no words"},
     {"unknown_option", {"--jsn", "w"}, "unknown option --jsn"},
-    {"word_that_looks_like_an_option", {"-x"}, "unknown option -x"},
+    {"option_with_one_dash", {"-max", "3", "w"}, "did you mean --max?"},
+    {"another_option_with_one_dash", {"w", "-json"}, "unknown option -json"},
     {"max_without_value", {"w", "--max"}, "--max needs a value"},
     {"attr_without_value", {"w", "--attr"}, "--attr needs a value"},
     {"empty_attr", {"w", "--attr", " "}, "--attr needs an expression"},

@@ -12,9 +12,16 @@
 //   focus                            prints "focus\t<control id of the focused control, or 0>"
 //   click <control id>               a click on a button
 //   click-heading <column>           a mouse click on a heading of the hit list (from 0)
+//   wait-sort <column> <up|down> <seconds>  until that heading carries the sort arrow so (the window put it there
+//                                    when it began the search in that order)
 //   double-click-row <row>           a double click on a row of the hit list (from 0)
 //   wait-status <text> <seconds>     until the status line holds text; prints "status\t<status line>"
 //   status                           prints "status\t<status line>"
+//   wait-text <control id> <text> <seconds>  until the control's text holds text; prints "text\t<its text>", line
+//                                    ends as |, tabs as spaces
+//   wait-help <seconds>              until a dialog of the window shows; prints "help\t<caption>\t<its texts>",
+//                                    the texts of its static controls joined by |, line ends as |, tabs as spaces
+//   close-help                       presses the dialog's OK and waits until it is gone
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
 //   selected                         prints "selected\t<index of the selected row, or -1>"
 //   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
@@ -32,6 +39,7 @@
 #include <vector>
 
 #include "finder_controls.h"
+#include "remote_memory.h"
 
 namespace {
 
@@ -67,37 +75,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-// Memory in the window's process, for the messages whose arguments point to memory.
-class CRemoteMemory {
- public:
-  CRemoteMemory(HWND window, std::size_t size) : m_size(size) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (m_process) m_memory = VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
-  }
-  ~CRemoteMemory() {
-    if (m_memory) VirtualFreeEx(m_process, m_memory, 0, MEM_RELEASE);
-    if (m_process) CloseHandle(m_process);
-  }
-  CRemoteMemory(const CRemoteMemory&) = delete;
-  CRemoteMemory& operator=(const CRemoteMemory&) = delete;
-
-  bool Ok() const { return m_memory != nullptr; }
-  char* Address(std::size_t offset = 0) const { return static_cast<char*>(m_memory) + offset; }
-  bool Write(std::size_t offset, const void* data, std::size_t size) const {
-    return WriteProcessMemory(m_process, Address(offset), data, size, nullptr) != FALSE;
-  }
-  bool Read(std::size_t offset, void* data, std::size_t size) const {
-    return ReadProcessMemory(m_process, Address(offset), data, size, nullptr) != FALSE;
-  }
-
- private:
-  std::size_t m_size;
-  HANDLE m_process = nullptr;
-  void* m_memory = nullptr;
-};
-
 bool WaitWindow(double seconds) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
   while (!(g_window = FindWindowW(kFinderWindowClass, nullptr))) {
@@ -109,17 +86,80 @@ bool WaitWindow(double seconds) {
 
 bool NeedWindow() { return g_window || WaitWindow(0) ? true : Fail("no window"); }
 
-bool WaitStatus(const std::wstring& wanted, double seconds) {
+// The text on one line of the output: line ends as |, tabs as spaces.
+std::string OneLine(const std::wstring& text) {
+  std::wstring line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    line += (text[i] == L'\r' || text[i] == L'\n') ? L'|' : text[i] == L'\t' ? L' ' : text[i];
+  }
+  return Utf8(line);
+}
+
+// Waits until the control's text holds wanted and prints "<what>\t<the text>".
+bool WaitText(int id, const char* what, const std::wstring& wanted, double seconds) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
   for (;;) {
-    const std::wstring status = TextOf(Control(kIdStatus));
-    if (status.find(wanted) != std::wstring::npos) {
-      Print("status\t" + Utf8(status));
+    const std::wstring text = TextOf(Control(id));
+    if (text.find(wanted) != std::wstring::npos) {
+      Print(what + ("\t" + OneLine(text)));
       return true;
     }
-    if (GetTickCount64() > deadline) return Fail("status stayed \"" + Utf8(status) + "\"");
+    if (GetTickCount64() > deadline) return Fail(std::string(what) + " stayed \"" + OneLine(text) + "\"");
     Sleep(100);
   }
+}
+
+struct DialogSearch {
+  HWND owner;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<DialogSearch*>(parameter);
+  wchar_t className[32] = L"";
+  GetClassNameW(window, className, 32);
+  if (GetWindow(window, GW_OWNER) != search->owner || std::wcscmp(className, L"#32770") != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// A dialog that the window owns (a message box or a dialog box of its own), or null.
+HWND OwnedDialog() {
+  DialogSearch search{g_window, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(g_window, nullptr), &FindOwnedDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool WaitHelp(double seconds) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  HWND dialog = nullptr;
+  while (!(dialog = OwnedDialog())) {
+    if (GetTickCount64() > deadline) return Fail("no dialog");
+    Sleep(100);
+  }
+  std::wstring texts;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[32] = L"";
+    GetClassNameW(child, className, 32);
+    if (_wcsicmp(className, L"Static") != 0) continue;
+    const std::wstring text = TextOf(child);
+    if (!text.empty()) texts += (texts.empty() ? L"" : L"|") + text;
+  }
+  Print("help\t" + OneLine(TextOf(dialog)) + "\t" + OneLine(texts));
+  return true;
+}
+
+bool CloseHelp() {
+  const HWND dialog = OwnedDialog();
+  if (!dialog) return Fail("no dialog");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  while (IsWindow(dialog)) {
+    if (GetTickCount64() > deadline) return Fail("the dialog stayed");
+    Sleep(100);
+  }
+  return true;
 }
 
 bool Rows() {
@@ -208,6 +248,24 @@ bool ClickHeading(int column) {
   PostMessageW(header, WM_LBUTTONUP, 0, point);
   Sleep(300);
   return true;
+}
+
+bool WaitSort(int column, const std::wstring& direction, double seconds) {
+  const HWND header = reinterpret_cast<HWND>(SendMessageW(Control(kIdHitList), LVM_GETHEADER, 0, 0));
+  CRemoteMemory remote(g_window, sizeof(HDITEMW));
+  if (!header || !remote.Ok()) return Fail("no heading");
+  const int wanted = direction == L"up" ? HDF_SORTUP : HDF_SORTDOWN;
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    remote.Write(0, &item, sizeof item);
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(0, &item, sizeof item);
+    if ((item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) == wanted) return true;
+    if (GetTickCount64() > deadline) return Fail("no such arrow on the heading");
+    Sleep(100);
+  }
 }
 
 bool Placement() {
@@ -331,15 +389,26 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"click-heading" && argument(1)) {
       ok = NeedWindow() && ClickHeading(_wtoi(argument(1)));
       i += 1;
+    } else if (command == L"wait-sort" && argument(3)) {
+      ok = NeedWindow() && WaitSort(_wtoi(argument(1)), argument(2), _wtof(argument(3)));
+      i += 3;
     } else if (command == L"double-click-row" && argument(1)) {
       ok = NeedWindow() && DoubleClickRow(_wtoi(argument(1)));
       i += 1;
     } else if (command == L"wait-status" && argument(2)) {
-      ok = NeedWindow() && WaitStatus(argument(1), _wtof(argument(2)));
+      ok = NeedWindow() && WaitText(kIdStatus, "status", argument(1), _wtof(argument(2)));
       i += 2;
     } else if (command == L"status") {
       ok = NeedWindow();
       if (ok) Print("status\t" + Utf8(TextOf(Control(kIdStatus))));
+    } else if (command == L"wait-text" && argument(3)) {
+      ok = NeedWindow() && WaitText(_wtoi(argument(1)), "text", argument(2), _wtof(argument(3)));
+      i += 3;
+    } else if (command == L"wait-help" && argument(1)) {
+      ok = NeedWindow() && WaitHelp(_wtof(argument(1)));
+      i += 1;
+    } else if (command == L"close-help") {
+      ok = NeedWindow() && CloseHelp();
     } else if (command == L"rows") {
       ok = NeedWindow() && Rows();
     } else if (command == L"selected") {

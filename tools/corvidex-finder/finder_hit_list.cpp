@@ -1,0 +1,173 @@
+// The list of hits: the cells of a row, the selection, the sort order of the headings, and opening a hit in the
+// mail client through Pickwire.
+#include "finder_window.h"
+
+#include <commctrl.h>
+
+#include "code_page_text.h"
+#include "finder_controls.h"
+#include "finder_window_parts.h"
+#include "hit_date.h"
+#include "message_folder.h"
+#include "open_request.h"
+#include "pipe_client.h"
+#include "ui_text.h"
+#include "wide_text.h"
+
+namespace corvidex_finder {
+
+namespace {
+
+// How long a request may wait for Pickwire's pipe before the window says that the client does not answer.
+constexpr DWORD kPickwireWaitMs = 3000;
+
+bool FileIsGone(const std::string& utf8Path) {
+  const DWORD attributes = GetFileAttributesW(Utf8ToWide(utf8Path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+int CFinderWindow::SelectedHit() const {
+  return static_cast<int>(SendMessageW(m_controls.hitList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void CFinderWindow::SelectHit(int index) {
+  if (index < 0 || index >= static_cast<int>(m_page.hits.size())) return;
+  ListView_SetItemState(m_controls.hitList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(m_controls.hitList, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(m_controls.hitList, index, FALSE);
+}
+
+void CFinderWindow::MoveSelection(int delta) {
+  const int count = static_cast<int>(m_page.hits.size());
+  if (count == 0) return;
+  const int current = SelectedHit();
+  int next = current < 0 ? 0 : current + delta;
+  if (next < 0) next = 0;
+  if (next >= count) next = count - 1;
+  if (next != current) SelectHit(next);
+}
+
+std::wstring CFinderWindow::CellText(int index, int column) const {
+  const corvidex_search::RankedHit& ranked = m_page.hits[static_cast<std::size_t>(index)];
+  const corvidex_search::SearchHit& hit = ranked.hit;
+  switch (column) {
+    case kColumnRank:
+      return ranked.score >= 0 ? std::to_wstring(ranked.rank) + L" (" + std::to_wstring(ranked.score) + L")"
+                               : std::to_wstring(ranked.rank);
+    case kColumnDate:
+      return Utf8ToWide(DisplayDate(hit.date));
+    case kColumnSender:
+      return Utf8ToWide(hit.from);
+    case kColumnSubject:
+      return (m_goneIds.count(hit.id) ? std::wstring(UiText(Text::kGoneMark)) : std::wstring()) +
+             Utf8ToWide(hit.subject);
+    case kColumnFolder:
+      return Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
+    default:
+      return {};
+  }
+}
+
+LRESULT CFinderWindow::OnNotify(NMHDR* header) {
+  if (header->idFrom != kIdHitList) return 0;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+      if ((info->item.mask & LVIF_TEXT) && info->item.iItem >= 0 &&
+          info->item.iItem < static_cast<int>(m_page.hits.size()) && info->item.cchTextMax > 0) {
+        const std::wstring text = CellText(info->item.iItem, info->item.iSubItem);
+        lstrcpynW(info->item.pszText, text.c_str(), info->item.cchTextMax);
+      }
+      return 0;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+          !(change->uOldState & LVIS_SELECTED)) {
+        ShowPreviewOf(change->iItem);
+      }
+      return 0;
+    }
+    case NM_DBLCLK: {
+      const auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
+      OpenHit(activate->iItem >= 0 ? activate->iItem : SelectedHit());
+      return 0;
+    }
+    case LVN_COLUMNCLICK:
+      SortBy(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CFinderWindow::OpenHit(int index) {
+  if (index < 0 || index >= static_cast<int>(m_page.hits.size())) return;
+  const corvidex_search::SearchHit& hit = m_page.hits[static_cast<std::size_t>(index)].hit;
+  const std::wstring subject = Utf8ToWide(hit.subject);
+  const std::optional<std::string> file = MessageFileOfUri(hit.uri);
+  if (file && FileIsGone(*file)) {
+    m_goneIds.insert(hit.id);
+    ListView_RedrawItems(m_controls.hitList, index, index);
+    SetStatus(UiText(Text::kMessageGone), false);
+    return;
+  }
+  const corvidex_search::OpenRequest request = corvidex_search::MakeOpenRequest(
+      hit.uri, [](std::string_view utf8) { return corvidex_search::Utf8ToCodePage(utf8, 932); });
+  if (!request.Ok()) {
+    SetStatus(FormatText(UiText(Text::kNotSendable), {Utf8ToWide(request.refusal)}), false);
+    return;
+  }
+  SetStatus(FormatText(UiText(Text::kOpening), {subject}), false);
+  UpdateWindow(m_controls.status);
+  const HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  const pickwire::SendResult sent = pickwire::SendRequest(request.request, kPickwireWaitMs);
+  SetCursor(previousCursor);
+  switch (sent.outcome) {
+    case pickwire::SendOutcome::kSent:
+      SetStatus(FormatText(UiText(Text::kOpened), {subject}), false);
+      return;
+    case pickwire::SendOutcome::kStayedBusy:
+      SetStatus(UiText(Text::kPickwireBusy), false);
+      return;
+    default:
+      SetStatus(UiText(Text::kNotDelivered), false);
+      return;
+  }
+}
+
+void CFinderWindow::SortBy(int column) {
+  if (!m_searchedOnce) return;  // no hits to order yet
+  HitOrder order = m_shownOrder;
+  if (column == kColumnDate) {
+    order = m_shownOrder == HitOrder::kNewest ? HitOrder::kOldest : HitOrder::kNewest;
+  } else if (column == kColumnRank) {
+    order = HitOrder::kRelevance;
+  } else {
+    return;
+  }
+  m_orderChoice = OrderChoice{order, m_lastMeaning};
+  Search(0);
+}
+
+void CFinderWindow::ShowOrder(HitOrder order) {
+  m_shownOrder = order;
+  // The heading of the order in use carries the arrow: the date's up or down, the rank's down (best first).
+  const HWND header = ListView_GetHeader(m_controls.hitList);
+  for (int i = 0; i < kColumnCount; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, i, &item);
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == kColumnDate && order == HitOrder::kNewest) item.fmt |= HDF_SORTDOWN;
+    if (i == kColumnDate && order == HitOrder::kOldest) item.fmt |= HDF_SORTUP;
+    if (i == kColumnRank && order == HitOrder::kRelevance) item.fmt |= HDF_SORTDOWN;
+    Header_SetItem(header, i, &item);
+  }
+}
+
+}  // namespace corvidex_finder

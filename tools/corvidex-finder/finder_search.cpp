@@ -1,0 +1,184 @@
+// The search: what the box asks for, read by the query language (the line under the box says how), run on a thread
+// of its own, and what it found or why it failed shown in the list and the status line.
+#include "finder_window.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+
+#include "finder_controls.h"
+#include "finder_window_parts.h"
+#include "hit_display.h"
+#include "preview_text.h"
+#include "query_clock.h"
+#include "ui_text.h"
+#include "wide_text.h"
+
+namespace corvidex_finder {
+
+namespace {
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string FieldText(HWND edit) { return WideToUtf8(WindowText(edit)); }
+
+std::wstring Seconds(double seconds) {
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%.2f", seconds);
+  return text;
+}
+
+}  // namespace
+
+void CFinderWindow::JoinSearchThread() {
+  // A search never waits for a lock, so it ends soon; a result that finds no window is dropped by the thread.
+  if (!m_searchThread) return;
+  WaitForSingleObject(m_searchThread, INFINITE);
+  CloseHandle(m_searchThread);
+  m_searchThread = nullptr;
+  m_runningSearch.reset();
+}
+
+void CFinderWindow::Search(int skip) {
+  const FinderQuery query =
+      BuildFinderQuery(FieldText(m_controls.searchBox), m_orderChoice, corvidex_search::CurrentQueryClock());
+  m_lastMeaning = query.meaning;
+  ShowReading(query);
+  ShowOrder(query.order);
+  m_searchedOnce = true;
+  ++m_generation;  // whatever runs now is out of date
+  m_pendingSearch.reset();
+
+  m_page = {};
+  m_position = {};
+  ListView_SetItemCountEx(m_controls.hitList, 0, 0);
+  ClearPreview(m_controls.preview);
+  if (query.Empty()) {
+    UpdatePagingButtons();
+    SetStatus(UiText(Text::kNothingToSearch), false);
+    return;
+  }
+
+  m_pendingSearch = SearchRequest{query, skip, m_generation};
+  SetStatus(UiText(Text::kSearching), false);
+  StartPendingSearch();
+}
+
+void CFinderWindow::StartPendingSearch() {
+  if (m_searchThread || !m_pendingSearch) return;  // a running search starts the next when it is done
+  m_runningSearch = std::make_unique<SearchRequest>(std::move(*m_pendingSearch));
+  m_pendingSearch.reset();
+  m_searchThread = CreateThread(nullptr, 0, &CFinderWindow::SearchThread, this, 0, nullptr);
+  if (!m_searchThread) {
+    // No thread to be had: search here, as a window without threads would.
+    auto done = std::make_unique<SearchDone>();
+    done->request = std::move(*m_runningSearch);
+    m_runningSearch.reset();
+    done->outcome = m_session.SearchPage(done->request.query.query, done->request.query.orderExpression,
+                                         done->request.skip, kPageSize);
+    if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
+  }
+}
+
+DWORD WINAPI CFinderWindow::SearchThread(void* parameter) {
+  auto* self = static_cast<CFinderWindow*>(parameter);
+  const SearchRequest& request = *self->m_runningSearch;
+  auto done = std::make_unique<SearchDone>();
+  done->outcome =
+      self->m_session.SearchPage(request.query.query, request.query.orderExpression, request.skip, kPageSize);
+  done->request = request;
+  if (PostMessageW(self->m_window, kSearchDoneMessage, 0, reinterpret_cast<LPARAM>(done.get()))) done.release();
+  return 0;
+}
+
+void CFinderWindow::OnSearchDone(std::unique_ptr<SearchDone> done) {
+  JoinSearchThread();
+  if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
+  StartPendingSearch();
+}
+
+void CFinderWindow::ShowReading(const FinderQuery& query) {
+  // A typo is no error: what was not understood was searched as words or left out, and this line says so.
+  std::wstring line;
+  if (!query.Empty()) line = FormatText(UiText(Text::kReading), {Utf8ToWide(query.reading)});
+  if (!query.notUnderstood.empty()) {
+    std::wstring pieces;
+    for (const std::string& piece : query.notUnderstood) pieces += (pieces.empty() ? L"" : L", ") + Utf8ToWide(piece);
+    line += FormatText(UiText(Text::kNotUnderstood), {pieces});
+  }
+  SetWindowTextW(m_controls.reading, (line.empty() ? std::wstring(UiText(Text::kReadingHint)) : line).c_str());
+}
+
+void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outcome) {
+  const int skip = request.skip;
+  m_words = request.query.words;
+  if (!outcome.failure.Ok()) {
+    m_position.skip = skip;  // retry asks for the same page
+    ShowFailure(outcome.failure);
+    UpdatePagingButtons();
+    return;
+  }
+  m_page = std::move(outcome.page);
+  for (corvidex_search::RankedHit& ranked : m_page.hits)
+    ranked.hit = corvidex_search::ForDisplay(std::move(ranked.hit));
+  m_position = PagePosition{skip, m_page.total};
+  UpdatePagingButtons();
+  if (m_page.total == 0 || m_page.hits.empty()) {
+    SetStatus(FormatText(UiText(Text::kNoHits), {Seconds(outcome.seconds)}), false);
+    return;
+  }
+  const int last = m_position.skip + static_cast<int>(m_page.hits.size());
+  SetStatus(FormatText(UiText(Text::kHitsSummary),
+                       {Utf8ToWide(GroupDigits(m_position.First())), Utf8ToWide(GroupDigits(last)),
+                        Utf8ToWide(GroupDigits(m_page.total)), Seconds(outcome.seconds)}),
+            false);
+  ListView_SetItemCountEx(m_controls.hitList, static_cast<int>(m_page.hits.size()), 0);
+  InvalidateRect(m_controls.hitList, nullptr, TRUE);
+  SelectHit(0);
+}
+
+void CFinderWindow::ShowFailure(const IndexFailure& failure) {
+  switch (failure.problem) {
+    case IndexProblem::kNoConfiguration:
+      SetStatus(FormatText(UiText(Text::kNoConfiguration), {failure.detail}), true);
+      return;
+    case IndexProblem::kNoLibrary:
+      SetStatus(UiText(Text::kNoLibrary), true);
+      return;
+    case IndexProblem::kIncompleteLibrary:
+      SetStatus(UiText(Text::kIncompleteLibrary), true);
+      return;
+    case IndexProblem::kMissing:
+      SetStatus(FormatText(UiText(Text::kIndexMissing), {failure.detail}), true);
+      return;
+    case IndexProblem::kBusy:
+      SetStatus(UiText(Text::kIndexBusy), true);
+      return;
+    case IndexProblem::kDamaged:
+      SetStatus(FormatText(UiText(Text::kIndexDamaged), {failure.detail}), true);
+      return;
+    case IndexProblem::kUnreadable:
+      SetStatus(FormatText(UiText(Text::kIndexUnreadable), {failure.detail, failure.libraryMessage}), true);
+      return;
+    case IndexProblem::kNone:
+      return;
+  }
+}
+
+void CFinderWindow::SetStatus(const std::wstring& text, bool offerRetry) {
+  SetWindowTextW(m_controls.status, text.c_str());
+  ShowWindow(m_controls.retry, offerRetry ? SW_SHOW : SW_HIDE);
+}
+
+void CFinderWindow::UpdatePagingButtons() {
+  EnableWindow(m_controls.previousPage, m_position.HasPrevious());
+  EnableWindow(m_controls.nextPage, m_position.HasNext());
+}
+
+}  // namespace corvidex_finder

@@ -45,7 +45,10 @@ class Indexed:
 
     def search_json(self, *args):
         result = winenv.run(str(self.plugins / SEARCH), ["--json", *args], timeout=120)
-        return [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        query, *hits = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        if "reading" not in query:  # the first line is the query as the program understood it
+            raise AssertionError(f"no query line first: {query}")
+        return hits
 
     def uri(self, folder, file_name):
         return "cvdx:" + self.store.message_path(folder, file_name)

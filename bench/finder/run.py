@@ -28,7 +28,8 @@ sys.path.insert(0, str(SOURCE / "tests" / "wine"))
 import winenv  # noqa: E402
 from finder_window import FinderWindow  # noqa: E402
 
-QUERIES = ["打ち合わせ", "item42", "議事録 item7"]
+QUERIES = ["打ち合わせ", "item42", "議事録 item7",
+           "from:taro after:2004-06-01 before:2004-07-01 打ち合わせ item42"]
 SEARCH_BOX = "101"
 
 
@@ -66,9 +67,9 @@ def main():
         subprocess.run([str(native_bin / "finder_page_bench"), str(index), *QUERIES], env=env, check=True)
         print(f"\nThe window under Wine ({winenv.BUILD}), first page as its status line reports it "
               "(fastest of three):")
-        print(f"{'query':<16} {'hits':>8} {'seconds':>8}")
+        print(f"{'hits':>8} {'seconds':>8}  query")
         for query, hits, seconds in window_figures(index):
-            print(f"{query:<16} {hits:>8} {seconds:>8.2f}")
+            print(f"{hits:>8} {seconds:>8.2f}  {query}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

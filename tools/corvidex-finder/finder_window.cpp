@@ -17,6 +17,7 @@
 #include "open_request.h"
 #include "pipe_client.h"
 #include "preview_text.h"
+#include "busy_retry.h"
 #include "snippet_pieces.h"
 #include "ui_text.h"
 #include "wide_text.h"
@@ -216,6 +217,9 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(m_window, kTypingTimer);
         m_typingPending = false;
         Search(0);
+      } else if (wParam == kBusyRetryTimer) {
+        KillTimer(m_window, kBusyRetryTimer);
+        Search(m_position.skip);
       }
       return 0;
     case WM_ACTIVATE:
@@ -545,6 +549,7 @@ void CFinderWindow::ShowFailure(const IndexFailure& failure) {
       return;
     case IndexProblem::kBusy:
       SetStatus(UiText(Text::kIndexBusy), true);
+      SetTimer(m_window, kBusyRetryTimer, kBusyRetryMilliseconds, nullptr);
       return;
     case IndexProblem::kDamaged:
       SetStatus(FormatText(UiText(Text::kIndexDamaged), {failure.detail}), true);

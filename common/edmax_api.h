@@ -17,6 +17,8 @@ using EDA_GetMessage_t = char*(EDAPI*)(const char* messagePath);                
 using EDA_ReleaseEdmaxBuffer_t = int(EDAPI*)();
 using EDA_RunMacro_t = int(EDAPI*)(const char* statement);
 using EDA_SelectMessage_t = int(EDAPI*)(const char* messagePath, int show);
+using EDA_IsCommunicatingNow_t = int(EDAPI*)();                      // nonzero while the client sends or receives mail
+using EDA_DispMessageOnStatusBar_t = int(EDAPI*)(const char* text);  // shows text in the main window's status bar
 using EDA_Unused_t = int(EDAPI*)();
 
 // Size of the path buffers that callers hand to EDA_GetCurrentCtxpath and EDA_GetNextMessagePath.
@@ -30,7 +32,7 @@ constexpr int kEdmaxPathBufferSize = 264;
   X(EDA_ReceiveArticleBbs, EDA_Unused_t)                                                                 \
   X(EDA_GetWebDataEx, EDA_Unused_t)                                                                      \
   X(EDA_ReleaseEdmaxBuffer, EDA_ReleaseEdmaxBuffer_t)                                                    \
-  X(EDA_DispMessageOnStatusBar, EDA_Unused_t)                                                            \
+  X(EDA_DispMessageOnStatusBar, EDA_DispMessageOnStatusBar_t)                                            \
   X(EDA_WebLogin, EDA_Unused_t)                                                                          \
   X(EDA_GetAindexFolderPath, EDA_Unused_t)                                                               \
   X(EDA_ListUpFiles, EDA_Unused_t)                                                                       \
@@ -70,7 +72,7 @@ constexpr int kEdmaxPathBufferSize = 264;
   X(EDA_GetEditCount, EDA_Unused_t)                                                                      \
   X(EDA_GetEditText, EDA_Unused_t)                                                                       \
   X(EDA_SetEditText, EDA_Unused_t)                                                                       \
-  X(EDA_IsCommunicatingNow, EDA_Unused_t)                                                                \
+  X(EDA_IsCommunicatingNow, EDA_IsCommunicatingNow_t)                                                    \
   X(EDA_GetEdmaxVersion, EDA_Unused_t)
 // clang-format on
 

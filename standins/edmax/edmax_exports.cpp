@@ -53,6 +53,16 @@ STANDIN_EXPORT int EDAPI EDA_SelectMessage(const char* messagePath, int show) {
   return client ? client->EdaSelectMessage(messagePath, show) : 0;
 }
 
+STANDIN_EXPORT int EDAPI EDA_IsCommunicatingNow() {
+  StandinClient* client = StandinClient::current();
+  return client ? client->EdaIsCommunicatingNow() : 0;
+}
+
+STANDIN_EXPORT int EDAPI EDA_DispMessageOnStatusBar(const char* text) {
+  StandinClient* client = StandinClient::current();
+  return client ? client->EdaDispMessageOnStatusBar(text) : 0;
+}
+
 // The functions the plug-ins bind but never call: each journals the call and returns 0. The list comes from
 // edmax_api.h, so the stand-in exports exactly the names that a plug-in binds.
 #define STANDIN_STUB_EDA_Unused_t(name)               \
@@ -69,6 +79,8 @@ STANDIN_EXPORT int EDAPI EDA_SelectMessage(const char* messagePath, int show) {
 #define STANDIN_STUB_EDA_ReleaseEdmaxBuffer_t(name)
 #define STANDIN_STUB_EDA_RunMacro_t(name)
 #define STANDIN_STUB_EDA_SelectMessage_t(name)
+#define STANDIN_STUB_EDA_IsCommunicatingNow_t(name)
+#define STANDIN_STUB_EDA_DispMessageOnStatusBar_t(name)
 #define STANDIN_STUB(name, type) STANDIN_STUB_##type(name)
 EDMAX_API_FUNCTIONS(STANDIN_STUB)
 

@@ -55,7 +55,8 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
   const std::string& verb = statement.verb;
   auto& args = statement.args;
 
-  if (verb == "select" || verb == "snap" || verb == "wait-file" || verb == "touch") {
+  if (verb == "select" || verb == "snap" || verb == "wait-file" || verb == "touch" || verb == "show" ||
+      verb == "save-view" || verb == "follow") {
     if (rest.empty() && verb != "select") {
       error = verb + " needs a path";
       return false;
@@ -74,6 +75,37 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
       return false;
     }
     args = {head, last};
+    return true;
+  }
+  if (verb == "deliver" || verb == "receive") {
+    // deliver <folder> <file name> <source file>; receive <ms> <folder> <source directory>
+    std::string head, source, folder, second;
+    if (!SplitLastWord(rest, head, source)) {
+      error = verb + " needs three arguments";
+      return false;
+    }
+    if (verb == "deliver") {
+      if (!SplitLastWord(head, folder, second) || folder.empty()) {
+        error = "deliver needs a folder, a file name and a source file";
+        return false;
+      }
+      args = {folder, second, source};
+      return true;
+    }
+    const auto blank = head.find_first_of(" \t");
+    if (blank == std::string::npos || !IsNumber(head.substr(0, blank))) {
+      error = "receive needs a time in milliseconds, a folder and a source folder";
+      return false;
+    }
+    args = {head.substr(0, blank), TrimBlanks(head.substr(blank + 1)), source};
+    return true;
+  }
+  if (verb == "input") {
+    if (rest != "key" && rest != "mouse") {
+      error = "input needs key or mouse";
+      return false;
+    }
+    args.push_back(rest);
     return true;
   }
   if (verb == "msgbox") {
@@ -100,9 +132,9 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     }
     return true;
   }
-  if (verb == "quit") {
+  if (verb == "quit" || verb == "receive-begin" || verb == "receive-end" || verb == "idle") {
     if (!rest.empty()) {
-      error = "quit takes no arguments";
+      error = verb + " takes no arguments";
       return false;
     }
     return true;

@@ -1,12 +1,17 @@
 #include "script_runner.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "journal_text.h"
 #include "screenshot.h"
 #include "standin_client.h"
 #include "text_codec.h"
 #include "unique_handle.h"
+#include "user_input.h"
 
 namespace {
 
@@ -15,6 +20,27 @@ constexpr UINT kFilePollMs = 50;
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+// The message files (*.eml) of a folder outside the store, by their code page 932 names in byte order: the order
+// in which a receive stores them. Nothing when the folder cannot be read.
+std::optional<std::vector<std::pair<std::string, std::wstring>>> IncomingMessages(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  UniqueFind find(FindFirstFileW((folder + L"\\*.eml").c_str(), &data));
+  if (!find.valid()) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::pair<std::string, std::wstring>>{};
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, std::wstring>> files;
+  do {
+    const std::wstring_view name = data.cFileName;
+    const bool message = name.size() > 4 && CompareStringOrdinal(name.data() + name.size() - 4, 4, L".eml", 4, TRUE) ==
+                                                CSTR_EQUAL;  // the pattern also matches the short names of ".emlx"
+    if (message && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      files.emplace_back(To932(data.cFileName), data.cFileName);
+  } while (FindNextFileW(find.get(), &data));
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 }  // namespace
 
@@ -63,6 +89,13 @@ void ScriptRunner::Step() {
 void ScriptRunner::OnTimer(UINT_PTR id) {
   if (id == kWaitTimer) {
     KillTimer(client_.window().main(), kWaitTimer);
+    if (std::exchange(endReceiveAfterWait_, false)) client_.EndReceive();
+    PostStep();
+  } else if (id == kFileTimer && followWaiting_) {
+    if (!FileExists(FollowedChunk()) && !FileExists(FollowedStop())) return;
+    KillTimer(client_.window().main(), kFileTimer);
+    followWaiting_ = false;
+    next_ = followStatement_;  // the follow statement takes the chunk or ends
     PostStep();
   } else if (id == kFileTimer && FileExists(awaitedFile_)) {
     KillTimer(client_.window().main(), kFileTimer);
@@ -147,6 +180,32 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
     }
     return Outcome::kNext;
   }
+  if (verb == "deliver") return Deliver(statement);
+  if (verb == "receive") return Receive(statement);
+  if (verb == "receive-begin" || verb == "receive-end") {
+    const bool begin = verb == "receive-begin";
+    if (!(begin ? client_.BeginReceive() : client_.EndReceive())) {
+      Fail(statement, begin ? "already receiving" : "not receiving");
+    }
+    return Outcome::kNext;
+  }
+  if (verb == "input") {
+    UserInputKind kind = UserInputKind::kKey;
+    ParseUserInputKind(args[0], kind);
+    const bool sent = SendUserInput(client_.window().main(), kind);
+    client_.journal().Write({"input", JText(args[0]), sent ? "ok" : "failed"});
+    return Outcome::kNext;
+  }
+  if (verb == "idle") {
+    client_.journal().Write({"idle", JInt(SystemIdleMilliseconds())});
+    return Outcome::kNext;
+  }
+  if (verb == "show") {
+    if (!client_.ShowMessage(To932(WideFromUtf8(args[0])))) Fail(statement, "no such message in the current folder");
+    return Outcome::kNext;
+  }
+  if (verb == "save-view") return SaveView(statement);
+  if (verb == "follow") return Follow(statement);
   if (verb == "touch") {
     client_.journal().Flush();
     UniqueFile file(CreateFileW(WideFromUtf8(args[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -186,4 +245,99 @@ ScriptRunner::Outcome ScriptRunner::PickMenuCommand(const Statement& statement) 
   }
   PostMessageW(client_.window().main(), WM_COMMAND, MAKEWPARAM(*menuId, 0), 0);
   return Outcome::kWaitCommand;
+}
+
+ScriptRunner::Outcome ScriptRunner::Deliver(const Statement& statement) {
+  const int folder = client_.store().FindByRelPath(WideFromUtf8(statement.args[0]));
+  std::string error;
+  if (folder <= 0) {
+    Fail(statement, "no such folder");
+  } else if (!client_.DeliverMessage(folder, To932(WideFromUtf8(statement.args[1])), WideFromUtf8(statement.args[2]),
+                                     error)) {
+    Fail(statement, error);
+  }
+  return Outcome::kNext;
+}
+
+// A receive as the client makes one: the state begins, every message waiting in the source folder is stored in
+// the target folder (the count changes while the client is still receiving), and the state ends when the time is
+// up.
+ScriptRunner::Outcome ScriptRunner::Receive(const Statement& statement) {
+  const int folder = client_.store().FindByRelPath(WideFromUtf8(statement.args[1]));
+  const auto incoming = IncomingMessages(WideFromUtf8(statement.args[2]));
+  if (folder <= 0) {
+    Fail(statement, "no such folder");
+  } else if (!incoming) {
+    Fail(statement, "cannot read the source folder");
+  } else if (!client_.BeginReceive()) {
+    Fail(statement, "already receiving");
+  } else {
+    for (const auto& [name932, name] : *incoming) {
+      std::string error;
+      if (!client_.DeliverMessage(folder, name932, WideFromUtf8(statement.args[2]) + L"\\" + name, error)) {
+        Fail(statement, error + ": " + Utf8FromWide(name));
+      }
+    }
+    const int ms = Number(statement.args[0]);
+    if (ms <= 0) {
+      client_.EndReceive();
+      return Outcome::kNext;
+    }
+    endReceiveAfterWait_ = true;
+    SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
+    return Outcome::kWaitTimer;
+  }
+  return Outcome::kNext;
+}
+
+// The text of the message view as UTF-8, for tests that read what a user sees.
+ScriptRunner::Outcome ScriptRunner::SaveView(const Statement& statement) {
+  HWND view = client_.window().view();
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(view)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(view, text.data(), static_cast<int>(text.size()))));
+  const std::string utf8 = Utf8FromWide(text);
+  UniqueFile file(CreateFileW(WideFromUtf8(statement.args[0]).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (!file.valid() || !WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) ||
+      written != utf8.size()) {
+    Fail(statement, "cannot write the file");
+  }
+  return Outcome::kNext;
+}
+
+std::wstring ScriptRunner::FollowedChunk() const {
+  return followFolder_ + L"\\chunk-" + std::to_wstring(chunksFollowed_ + 1) + L".txt";
+}
+
+std::wstring ScriptRunner::FollowedStop() const { return followFolder_ + L"\\stop"; }
+
+// Statements that a test hands over while the client runs: chunk-1.txt, chunk-2.txt, ... in the folder, each run
+// in turn (then chunk-N.done is created, the journal written first), until the file "stop" appears there. A chunk
+// runs in place of this statement, followed by this statement again.
+ScriptRunner::Outcome ScriptRunner::Follow(const Statement& statement) {
+  const Statement follow = statement;  // the insertion below moves the statements
+  followFolder_ = WideFromUtf8(follow.args[0]);
+  const std::wstring chunk = FollowedChunk();
+  if (FileExists(chunk)) {
+    ++chunksFollowed_;
+    std::vector<std::string> errors;
+    std::vector<Statement> chunkStatements = LoadScript(chunk, errors);
+    for (const std::string& error : errors) {
+      client_.journal().Write({"script-error", JInt(follow.line), JText(Utf8FromWide(chunk) + ": " + error)});
+    }
+    if (!errors.empty()) chunkStatements.clear();  // like a script, a chunk with a line that is no statement never runs
+    const std::string done = Utf8FromWide(chunk.substr(0, chunk.size() - 4) + L".done");
+    chunkStatements.push_back(Statement{follow.line, "touch " + done, "touch", {done}});
+    chunkStatements.push_back(follow);
+    statements_.insert(statements_.begin() + static_cast<std::ptrdiff_t>(next_), chunkStatements.begin(),
+                       chunkStatements.end());
+    return Outcome::kNext;
+  }
+  if (FileExists(FollowedStop())) return Outcome::kNext;
+  client_.journal().Flush();
+  followStatement_ = next_ - 1;
+  followWaiting_ = true;
+  SetTimer(client_.window().main(), kFileTimer, kFilePollMs, nullptr);
+  return Outcome::kWaitFile;
 }

@@ -31,6 +31,12 @@ class ScriptRunner {
 
   Outcome Execute(const Statement& statement);
   Outcome PickMenuCommand(const Statement& statement);
+  Outcome Deliver(const Statement& statement);
+  Outcome Receive(const Statement& statement);
+  Outcome SaveView(const Statement& statement);
+  Outcome Follow(const Statement& statement);
+  std::wstring FollowedChunk() const;
+  std::wstring FollowedStop() const;
   void Fail(const Statement& statement, const std::string& reason);
   void PostStep();
 
@@ -41,4 +47,11 @@ class ScriptRunner {
   bool waitingForCommand_ = false;
   bool finished_ = false;
   std::wstring awaitedFile_;
+  bool endReceiveAfterWait_ = false;
+  // follow: the folder watched for further statements, the number of chunks taken, and the follow statement that
+  // runs again when a chunk or the stop file appears.
+  std::wstring followFolder_;
+  int chunksFollowed_ = 0;
+  std::size_t followStatement_ = 0;
+  bool followWaiting_ = false;  // a receive statement's time is up when its wait ends
 };

@@ -4,6 +4,7 @@
 
 #include "export_table.h"
 #include "journal_text.h"
+#include "message_view.h"
 #include "script_runner.h"
 #include "text_codec.h"
 
@@ -128,7 +129,7 @@ void StandinClient::OnFolderSelected(int folder) {
   currentMessage_ = -1;
   RefreshMessages();
   journal_.Write({"selected-folder", JText932(CurrentCtxPath())});
-  window_.SetStatusText(store_.folder(folder).relPath + L"  (" + std::to_wstring(messages_.size()) + L")");
+  if (!receiving_) ShowFolderStatus();
 }
 
 void StandinClient::RefreshMessages() {
@@ -142,8 +143,14 @@ void StandinClient::OnMessageSelected(int index) {
   currentMessage_ = index;
   const std::string path = MessagePathAt(index);
   journal_.Write({"selected-message", JText932(path)});
-  const auto text = ReadWholeFile(store_.MessageFile(path), kViewTextLimit);
-  window_.ShowMessageText(text ? ForEditControl(WideFrom932(*text)) : L"");
+  ShowCurrentMessageText();
+}
+
+void StandinClient::ShowCurrentMessageText() {
+  const auto text = currentMessage_ >= 0
+                        ? ReadWholeFile(store_.MessageFile(MessagePathAt(currentMessage_)), kViewTextLimit)
+                        : std::nullopt;
+  window_.ShowMessageText(text ? ForEditControl(MessageViewText(*text)) : L"");
 }
 
 std::wstring StandinClient::MessageColumnText(int index, int column) {
@@ -194,16 +201,36 @@ bool StandinClient::DeleteMessage(int folder, const std::string& fileName932) {
   const std::wstring file = store_.MessageFile(folder, fileName932);
   if (file.empty() || !DeleteFileW(file.c_str())) return false;
   journal_.Write({"deleted", JText932(MailStore::MessagePath(store_.folder(folder), fileName932))});
-  if (folder == currentFolder_) {
-    const std::string selected = currentMessage_ >= 0 ? messages_[static_cast<std::size_t>(currentMessage_)] : "";
-    RefreshMessages();
-    currentMessage_ = -1;
-    for (std::size_t i = 0; i < messages_.size(); ++i) {
-      if (messages_[i] == selected) currentMessage_ = static_cast<int>(i);
-    }
-    if (!selected.empty() && currentMessage_ < 0) journal_.Write({"selected-message", ""});
-  }
+  if (folder == currentFolder_) ReloadCurrentFolder();
   return true;
+}
+
+void StandinClient::ReloadCurrentFolder() {
+  const std::string selected = currentMessage_ >= 0 ? messages_[static_cast<std::size_t>(currentMessage_)] : "";
+  RefreshMessages();
+  currentMessage_ = -1;
+  for (std::size_t i = 0; i < messages_.size(); ++i) {
+    if (messages_[i] != selected) continue;
+    currentMessage_ = static_cast<int>(i);
+    window_.SelectMessageItem(currentMessage_);
+    ShowCurrentMessageText();  // the new list cleared the view
+  }
+  if (!selected.empty() && currentMessage_ < 0) journal_.Write({"selected-message", ""});
+  if (!receiving_) ShowFolderStatus();
+}
+
+bool StandinClient::ShowMessage(const std::string& fileName932) {
+  for (std::size_t i = 0; i < messages_.size(); ++i) {
+    if (messages_[i] != fileName932) continue;
+    window_.SelectMessageItem(static_cast<int>(i));
+    OnMessageSelected(static_cast<int>(i));  // in case the list already had it selected
+    return true;
+  }
+  return false;
+}
+
+void StandinClient::ShowFolderStatus() {
+  window_.SetStatusText(store_.folder(currentFolder_).relPath + L"  (" + std::to_wstring(messages_.size()) + L")");
 }
 
 LONG WINAPI StandinClient::OnUnhandledException(EXCEPTION_POINTERS* exception) {

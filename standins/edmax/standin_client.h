@@ -42,6 +42,8 @@ class StandinClient final : public MainWindowEvents {
   int EdaReleaseEdmaxBuffer();
   int EdaRunMacro(const char* statement);
   int EdaSelectMessage(const char* messagePath, int show);
+  int EdaIsCommunicatingNow();
+  int EdaDispMessageOnStatusBar(const char* text);
   int EdaUnusedCall(const char* name);
 
   // What scripts do.
@@ -52,6 +54,16 @@ class StandinClient final : public MainWindowEvents {
   WindowHooks& hooks() { return hooks_; }
   bool SelectFolder(int folder) { return window_.SelectFolder(folder); }
   bool DeleteMessage(int folder, const std::string& fileName932);
+  // New mail (mail_arrival.cpp): copies source into the folder as a message named fileName932, as a receive stores
+  // what arrived; the folder's list and count follow when it is on screen. False with a reason when the name is no
+  // message file name, a message of that name exists (it is never overwritten) or the source cannot be read.
+  bool DeliverMessage(int folder, const std::string& fileName932, const std::wstring& source, std::string& error);
+  // The send/receive state that EDA_IsCommunicatingNow reports; false when it is already in that state.
+  bool BeginReceive();
+  bool EndReceive();
+  bool receiving() const { return receiving_; }
+  // Selects a message of the current folder in the list, as a click would; false when it has no such message.
+  bool ShowMessage(const std::string& fileName932);
   // Unloads the plug-ins, journals the final state and closes the window (once no command is running).
   void Quit();
 
@@ -68,6 +80,11 @@ class StandinClient final : public MainWindowEvents {
   bool Start(HINSTANCE instance);
   void LoadPlugins();
   void RefreshMessages();
+  // Reads the current folder's list again after messages came or went; the selected message stays selected while
+  // it exists.
+  void ReloadCurrentFolder();
+  void ShowFolderStatus();
+  void ShowCurrentMessageText();
   std::string CurrentCtxPath() const;
   std::string MessagePathAt(int index) const;
   static LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception);
@@ -88,6 +105,7 @@ class StandinClient final : public MainWindowEvents {
   bool textLent_ = false;
   bool quitting_ = false;
   bool quitPending_ = false;
+  bool receiving_ = false;
 
   static StandinClient* current_;
 };

@@ -16,7 +16,15 @@ For a test that talks to a plug-in while the client runs (a named pipe, for inst
     with standin.start_standin(store, plugins=[...]) as client:
         client.wait_ready()        # the script's statements have run; plug-ins are loaded and have their events
         ...                        # talk to the plug-in
+        client.run(["deliver taro/受信箱 0002.eml Z:\\...\\0002.eml", "wait 3000"])  # more statements, then back
         journal = client.stop()    # the stand-in quits (unloads the plug-ins) and its journal is read
+
+Mail that arrives while the client runs comes from files outside the store (incoming_folder), through the
+statements deliver and receive:
+
+    spool = standin.incoming_folder(self, {"0002.eml": "Subject: new\\r\\n\\r\\nbody\\r\\n"})
+    script = ["select taro/受信箱", f"receive 500 taro/受信箱 {spool}"]            # or one file:
+    script = [f"deliver taro/受信箱 0002.eml {spool}\\0002.eml"]
 
 Statements and journal lines are those of standins/edmax/README.md. Folder paths in statements and in this module
 are paths below "Account\\" ("taro/受信箱" or "taro\\\\受信箱"); ctxPaths and message paths are Windows paths.
@@ -129,6 +137,15 @@ def plugin_folder(test, dlls, confs=None):
             data = text.encode("cp932") if isinstance(text, str) else bytes(text)
             (folder / name).write_bytes(data)
     return folder
+
+
+def incoming_folder(test, messages):
+    """A temporary folder outside the store holding message files (a dict of file name to text; str is encoded to
+    code page 932), for the statements deliver and receive. Returns its Windows path."""
+    folder = pathlib.Path(winenv.temporary_folder(test, "standin-incoming-"))
+    for name, text in messages.items():
+        (folder / name).write_bytes(text.encode("cp932") if isinstance(text, str) else bytes(text))
+    return winpath(folder)
 
 
 def unescape(field):
@@ -278,7 +295,9 @@ class BackgroundStandin:
         self._journal_path = os.path.join(self._work, "journal.txt")
         self._ready = os.path.join(self._work, "ready")
         self._stop = os.path.join(self._work, "stop")
-        statements = list(script) + [f"touch {winpath(self._ready)}", f"wait-file {winpath(self._stop)}", "quit"]
+        self._chunks = 0
+        # After the script: the statements that run() hands over, until stop() creates the file "stop".
+        statements = list(script) + [f"touch {winpath(self._ready)}", f"follow {winpath(self._work)}", "quit"]
         script_path = os.path.join(self._work, "script.txt")
         pathlib.Path(script_path).write_text("".join(line + "\n" for line in statements), encoding="utf-8")
         # Output goes to a file, not a pipe: a wineserver started by this run would hold a pipe open after exit.
@@ -299,6 +318,26 @@ class BackgroundStandin:
                 self.kill()
                 raise StandinError(f"the stand-in was not ready within {timeout} s")
             time.sleep(0.05)
+
+    def run(self, statements, timeout=120):
+        """Runs further statements in the running client (after those handed over before) and waits until they
+        have run; returns the journal so far (complete up to here)."""
+        self._chunks += 1
+        chunk = pathlib.Path(self._work, f"chunk-{self._chunks}.txt")
+        done = pathlib.Path(self._work, f"chunk-{self._chunks}.done")
+        temporary = chunk.with_suffix(".tmp")
+        temporary.write_text("".join(line + "\n" for line in statements), encoding="utf-8")
+        temporary.rename(chunk)  # the client never reads a chunk half written
+        deadline = time.monotonic() + timeout
+        while not done.exists():
+            if self.process.poll() is not None:
+                raise StandinError(f"the stand-in exited with {self.process.returncode} while running {statements}; "
+                                   f"journal:\n{self.journal_so_far().text}")
+            if time.monotonic() > deadline:
+                raise StandinError(f"the stand-in did not run {statements} within {timeout} s; journal so far:\n"
+                                   f"{self.journal_so_far().text}")
+            time.sleep(0.05)
+        return self.journal_so_far()
 
     def journal_so_far(self):
         """What the journal holds now (the stand-in writes it in blocks: complete after wait_ready)."""

@@ -1,7 +1,10 @@
 """The mail client stand-in's own contract, where the plug-ins rely on it: folder tree and ctxPaths, message order
-and paths, message texts, the two macros, selecting a message, menu commands and plug-in dialogs. testplugin.dll
+and paths, message texts, the two macros, selecting a message, menu commands and plug-in dialogs, mail arriving
+and leaving while the client runs, its send/receive state, user input, and the message view. testplugin.dll
 makes the API calls."""
+import base64
 import os
+import pathlib
 import unittest
 
 import standin
@@ -155,15 +158,141 @@ class StandinTest(unittest.TestCase):
         self.assertEqual(code, "0xc0000005")
         self.assertRegex(where, r"\\testplugin\.dll\+0x[0-9a-f]+$")
 
+    def test_mail_arrives_and_leaves_while_the_client_runs(self):
+        store = self.make_store()
+        inbox, project = "taro/受信箱", "taro/仕事/プロジェクト"
+        new_mail = message("新着", "届いたばかりです。\r\n").encode("cp932")
+        source = standin.incoming_folder(self, {"new.eml": new_mail}) + "\\new.eml"
+        received = standin.incoming_folder(self, {name: message(name) for name in ["b.eml", "a.eml", "note.txt"]})
+        journal = self.run_plugin(store, [
+            f"select {inbox}",
+            "receive-begin",
+            f"invoke {PLUGIN} {STEPS}",
+            f"deliver {inbox} 0002.eml {source}",
+            f"deliver {project} 0002.eml {source}",  # not on screen
+            f"invoke {PLUGIN} {ENUMERATE}",
+            "receive-end",
+            f"invoke {PLUGIN} {STEPS}",
+            f"delete {inbox} 0001.eml",
+            f"invoke {PLUGIN} {ENUMERATE}",
+            f"receive 200 {inbox} {received}",
+            f"invoke {PLUGIN} {ENUMERATE}",
+        ], ["IsCommunicatingNow", "StatusBar 索引を更新中"])
+        self.assertEqual([call.result for call in journal.calls("EDA_IsCommunicatingNow")], ["1", "0"])
+        self.assertEqual(journal.calls("EDA_DispMessageOnStatusBar")[0], standin.Call(["索引を更新中"], "1"))
+        # The count and the list of the folder on screen follow each arrival and removal at once.
+        self.assertEqual([call.result for call in journal.calls("EDA_GetMessageCount")], ["2", "1", "3"])
+        walked = [call.args[1] for call in journal.calls("EDA_GetNextMessagePath") if call.result != "-1"]
+        self.assertEqual(walked, [store.message_path(inbox, name) for name in
+                                  ["0001.eml", "0002.eml", "0002.eml", "0002.eml", "a.eml", "b.eml"]])
+        self.assertEqual(journal.kinds("receiving", "delivered", "deleted"), [
+            ("receiving", ["begin"]),
+            ("delivered", [store.message_path(inbox, "0002.eml")]),
+            ("delivered", [store.message_path(project, "0002.eml")]),
+            ("receiving", ["end"]),
+            ("deleted", [store.message_path(inbox, "0001.eml")]),
+            ("receiving", ["begin"]),  # a receive stores what came before it ends
+            ("delivered", [store.message_path(inbox, "a.eml")]),
+            ("delivered", [store.message_path(inbox, "b.eml")]),
+            ("receiving", ["end"]),
+        ])
+        self.assertEqual((store.folder_dir(project) / "0002.eml").read_bytes(), new_mail)
+        self.assertEqual(store.messages(inbox), ["0002.eml", "a.eml", "b.eml"])
+
+    def test_deliveries_that_cannot_be_made_are_refused_and_lose_nothing(self):
+        store = self.make_store()
+        inbox = "taro/受信箱"
+        kept = (store.folder_dir(inbox) / "0001.eml").read_bytes()
+        spool = standin.incoming_folder(self, {"new.eml": "Subject: new\r\n\r\nnew\r\n"})
+        source = spool + "\\new.eml"
+        cases = [(f"deliver taro/どこにもない 0002.eml {source}", "no such folder"),
+                 (f"deliver {inbox} 0001.eml {source}", "a message of that name exists"),
+                 (f"deliver {inbox} note.txt {source}", "not a message file name"),
+                 (f"deliver {inbox} ..\\0002.eml {source}", "not a message file name"),
+                 (f"deliver {inbox} 0002.eml {spool}\\missing.eml", "cannot read the source file"),
+                 (f"receive 0 {inbox} {spool}\\missing", "cannot read the source folder"),
+                 ("receive-end", "not receiving"),
+                 ("receive-begin", None),
+                 ("receive-begin", "already receiving")]
+        journal = standin.run_standin(store, script=[statement for statement, _ in cases])
+        self.assertTrue(journal.finished, journal.text)
+        errors = {int(fields[0]): fields[2] for fields in journal.lines("script-error")}
+        self.assertEqual(errors, {line: reason for line, (_, reason) in enumerate(cases, 1) if reason})
+        self.assertEqual(journal.lines("delivered"), [])
+        self.assertEqual((store.folder_dir(inbox) / "0001.eml").read_bytes(), kept)
+        self.assertEqual(store.messages(inbox), ["0001.eml"])
+
+    def test_user_input_restarts_the_systems_idle_clock(self):
+        store = self.make_store()
+        # The window system's own events around the window's first showing count as input: the first wait lets
+        # them pass, and the clock is measured from the script's own input on.
+        journal = standin.run_standin(store, script=["select taro/受信箱", "wait 500", "input key", "wait 500", "idle",
+                                                     "input mouse", "idle", "wait 500", "idle", "input key", "idle"])
+        self.assertTrue(journal.finished, journal.text)
+        self.assertEqual(journal.lines("input"), [["key", "ok"], ["mouse", "ok"], ["key", "ok"]])
+        before_mouse, after_mouse, before_key, after_key = [int(fields[0]) for fields in journal.lines("idle")]
+        self.assertGreaterEqual(before_mouse, 500)
+        self.assertGreaterEqual(before_key, 500)
+        self.assertLess(after_mouse, before_mouse)
+        self.assertLess(after_key, before_key)
+
+    def test_the_message_view_shows_a_message_decoded(self):
+        store = self.make_store()
+        folder = "taro/受信箱"
+        iso = "会議は３時からです。".encode("iso-2022-jp")
+        b_subject = "=?ISO-2022-JP?B?" + base64.b64encode("会議の件".encode("iso-2022-jp")).decode() + "?="
+        b_from = "=?ISO-2022-JP?B?" + base64.b64encode("山田 太郎".encode("iso-2022-jp")).decode() + "?="
+        cases = [
+            ("iso.eml", (f"From: {b_from} <taro@example.jp>\r\nSubject: {b_subject}\r\n"
+                         "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n").encode() + iso + b"\r\n",
+             "件名: 会議の件\r\n差出人: 山田 太郎 <taro@example.jp>\r\n\r\n", "会議は３時からです。"),
+            ("base64.eml", ("Subject: =?UTF-8?B?" + base64.b64encode("請求書".encode()).decode() + "?=\r\n"
+                            "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                            + base64.b64encode("お支払いは月末です。①".encode()).decode() + "\r\n").encode(),
+             "件名: 請求書\r\n\r\n", "お支払いは月末です。①"),
+            ("qp.eml", ("Subject: =?UTF-8?Q?=E6=97=85=E8=A1=8C?=\r\nDate: Mon, 7 Dec 2026 09:00:00 +0900\r\n"
+                        "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                        "=E4=BA=AC=E9=83=BD=E3=81=B8=E8=A1=8C=E3=81=8D=E3=81=BE=E3=81=99=E3=80=82\r\n").encode(),
+             "件名: 旅行\r\n日付: Mon, 7 Dec 2026 09:00:00 +0900\r\n\r\n", "京都へ行きます。"),
+        ]
+        work = pathlib.Path(winenv.temporary_folder(self))
+        script = [f"select {folder}"]
+        for name, raw, _, _ in cases:
+            store.add_message(folder, name, raw)
+            script += [f"show {name}", f"save-view {standin.winpath(work / (name + '.txt'))}"]
+        script += [f"show {cases[0][0]}", f"snap {standin.winpath(work / 'view.bmp')}"]
+        journal = standin.run_standin(store, script=script)
+        self.assertTrue(journal.finished, journal.text)
+        self.assertEqual(journal.lines("script-error"), [])
+        for name, _, head, body in cases:
+            with self.subTest(message=name):
+                view = (work / (name + ".txt")).read_bytes().decode("utf-8")
+                self.assertTrue(view.startswith(head), view)
+                self.assertIn(body, view)
+                self.assertNotIn("\x1b", view)
+        self.assertEqual(journal.lines("snap"), [[standin.winpath(work / "view.bmp"), "ok"]])
+
     def test_background_run_until_stopped(self):
         store = self.make_store()
+        spool = standin.incoming_folder(self, {"new.eml": message("新着")})
         with standin.start_standin(store, script=["select taro/受信箱"]) as client:
             client.wait_ready()
             self.assertEqual(client.journal_so_far().lines("selected-folder")[-1],
                              [store.folder_ctxpath("taro/受信箱")])
+            # Statements handed over while it runs run in turn, each batch to its end before run() returns.
+            self.assertEqual(client.run([f"deliver taro/受信箱 0002.eml {spool}\\new.eml"]).lines("delivered"),
+                             [[store.message_path("taro/受信箱", "0002.eml")]])
+            self.assertEqual(store.messages("taro/受信箱"), ["0001.eml", "0002.eml"])
+            # Like a script, a batch with a line that is no statement does not run at all.
+            journal = client.run(["select taro", "no such statement"])
+            self.assertTrue(journal.lines("script-error")[-1][1].endswith(
+                "chunk-2.txt: 2: unknown statement: no such statement"), journal.lines("script-error"))
+            self.assertEqual(journal.lines("selected-folder")[-1], [store.folder_ctxpath("taro/受信箱")])
+            journal = client.run(["delete taro/受信箱 0001.eml", "select hanako"])
+            self.assertEqual(journal.lines("deleted"), [[store.message_path("taro/受信箱", "0001.eml")]])
             journal = client.stop()
         self.assertEqual(journal.returncode, 0)
-        self.assertEqual(journal.final_folder, store.folder_ctxpath("taro/受信箱"))
+        self.assertEqual(journal.final_folder, store.folder_ctxpath("hanako"))
 
 
 if __name__ == "__main__":

@@ -51,7 +51,8 @@ int Walk() {
 }
 
 // Runs the configuration's steps step1, step2, ... up to the first missing one. A step is "RunMacro <statement>",
-// "SelectMessage <message path>" or "GetMessage <message path>". The result is the number of nonzero results.
+// "SelectMessage <message path>", "GetMessage <message path>", "IsCommunicatingNow" or "StatusBar <text>". The
+// result is the number of nonzero results.
 int RunSteps() {
   CEdmaxApi& api = Plugin().api;
   int nonzero = 0;
@@ -65,6 +66,10 @@ int RunSteps() {
       nonzero += api.EDA_RunMacro(argument.c_str()) != 0;
     } else if (verb == "SelectMessage") {
       nonzero += api.EDA_SelectMessage(argument.c_str(), 1) != 0;
+    } else if (verb == "IsCommunicatingNow") {
+      nonzero += api.EDA_IsCommunicatingNow() != 0;
+    } else if (verb == "StatusBar") {
+      nonzero += api.EDA_DispMessageOnStatusBar(argument.c_str()) != 0;
     } else if (verb == "GetMessage") {
       if (api.EDA_GetMessage(argument.c_str())) {
         ++nonzero;

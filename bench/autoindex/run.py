@@ -157,7 +157,7 @@ def arrival(scratch, store, plugins, count, flush_delay):
 
 
 # The stand-in's statement that delivers a message into a folder as a receive does.
-ARRIVE = "arrive {folder} {file}"
+ARRIVE = "deliver {folder} arrived.eml {file}"
 
 
 if __name__ == "__main__":

@@ -49,12 +49,6 @@ constexpr const char kFailedStatus[] =
     "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
     "\xF1 (\x83\x66\x83\x42\x83X\x83N\x82\xCC\x8B\xF3\x82\xAB?)";
 
-// The client's table binds these two by name only; their parameters are the client's documented ones. Casting
-// through a function type without parameters says that the table's type is not theirs.
-using DispMessageOnStatusBar_t = int(EDAPI*)(const char* text);
-using IsCommunicatingNow_t = int(EDAPI*)();
-using AnyFunction_t = void (*)();
-
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
   return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
@@ -99,7 +93,7 @@ ClientObservation CQuietUpdater::Observe() const {
   folder[sizeof folder - 1] = '\0';
   client.folder = folder;
   client.messageCount = client.folder.empty() ? 0 : g_edmax.EDA_GetMessageCount(0);
-  client.communicating = reinterpret_cast<IsCommunicatingNow_t>(g_edmax.EDA_IsCommunicatingNow)() != 0;
+  client.communicating = g_edmax.EDA_IsCommunicatingNow() != 0;
   client.mainWindowEnabled = IsWindowEnabled(m_mainWindow) != FALSE;
   client.now = GetTickCount();
   client.idleMilliseconds = client.now - LastInputTime();
@@ -237,9 +231,7 @@ void CQuietUpdater::ShowProgress() {
   m_progressShownAt = now;
 }
 
-void CQuietUpdater::ShowStatus(const char* text) {
-  reinterpret_cast<DispMessageOnStatusBar_t>(reinterpret_cast<AnyFunction_t>(g_edmax.EDA_DispMessageOnStatusBar))(text);
-}
+void CQuietUpdater::ShowStatus(const char* text) { g_edmax.EDA_DispMessageOnStatusBar(text); }
 
 bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
   m_suspended = true;

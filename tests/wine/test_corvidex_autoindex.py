@@ -4,6 +4,7 @@ The plug-in folder is laid out as on a user's machine: Corvidex.dll with its ind
 corvidex-search.exe and corvidex-finder.exe. The user is idle throughout unless a test makes input: nobody touches
 the virtual display, so the client's idle clock (GetLastInputInfo) only grows.
 """
+import shutil
 import time
 import unittest
 from unittest import mock
@@ -71,26 +72,50 @@ class QuietUpdates(unittest.TestCase):
             client.wait_ready()
             self.wait_until_found("紅葉狩り", ["cvdx:" + first])
             journal = client.stop()
-        self.assertEqual(len(journal.lines("selected-folder")), 2, journal.lines("selected-folder"))  # the script's
+        self.assertEqual(journal.lines("selected-folder"), [[""], [self.store.folder_ctxpath(INBOX)]])
         self.assertEqual(journal.calls("EDA_RunMacro"), [])
         self.assertEqual(journal.calls("EDA_SelectMessage"), [])
 
-    def test_a_dialog_of_the_client_pauses_the_update_which_resumes_after_it(self):
+    def test_input_a_dialog_or_a_receive_pauses_the_update_which_resumes_after_it(self):
         for i in range(60):
             self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i} 紅葉狩り"))
-        # The client hands out a text in 40 ms: the pass is under way when the box comes up 2.5 s after the
-        # folder was opened.
-        journal = cw.run(self.store, self.plugins,
-                         [f"select {INBOX}", "wait 2600", "msgbox 3000 待って", "wait 8000"],
-                         env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "40"})
-        records = journal.records
-        box = next(i for i, (kind, _) in enumerate(records) if kind == "msgbox")
-        after = next(i for i, (kind, f) in enumerate(records) if kind == "script" and f[1].startswith("wait 8000"))
-        reads = [i for i, (kind, f) in enumerate(records) if kind == "call" and f[0] == "EDA_GetMessage"]
-        self.assertTrue(any(i < box for i in reads), "the pass had begun before the box")
-        self.assertFalse([i for i in reads if box < i < after], "messages read while the box was up")
-        self.assertTrue(any(i > after for i in reads), "the pass went on after the box")
-        self.assertEqual(len(cw.dump(str(self.index)).by_uri), 60)
+        typing = [statement for _ in range(6) for statement in ("input key", "wait 500")] + ["input mouse"]
+        cases = [
+            ("typing and clicking", typing),
+            ("a modal dialog of the client", ["msgbox 3000 待って"]),
+            ("a send/receive", ["receive-begin", "wait 3000", "receive-end"]),
+        ]
+        for name, interruption in cases:
+            with self.subTest(name):
+                if self.index.exists():
+                    shutil.rmtree(self.index)
+                # The client hands out a text in 40 ms: the pass is under way when the interruption comes 2.6 s
+                # after the folder was opened.
+                script = [f"select {INBOX}", "wait 2600", *interruption, "idle", "wait 9000"]
+                journal = cw.run(self.store, self.plugins, script, env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "40"})
+                records = journal.records
+                first = next(i for i, (kind, f) in enumerate(records) if kind == "script" and "wait 2600" in f[1])
+                begin = next(i for i, (kind, _) in enumerate(records) if kind == "script" and i > first)
+                end = next(i for i, (kind, f) in enumerate(records) if kind == "script" and f[1] == "idle")
+                reads = [i for i, (kind, f) in enumerate(records) if kind == "call" and f[0] == "EDA_GetMessage"]
+                self.assertTrue(any(i < begin for i in reads), "the pass had begun before")
+                self.assertEqual([i for i in reads if begin < i < end], [], "messages read meanwhile")
+                self.assertTrue(any(i > end for i in reads), "the pass went on afterwards")
+                self.assertEqual(len(cw.dump(str(self.index)).by_uri), 60)
+
+    def test_mail_delivered_into_the_folder_on_screen_is_found_after_a_moment_of_idleness(self):
+        first = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        incoming = standin.incoming_folder(self, {"0002.eml": message("新着", "紅葉狩りの写真")})
+        with self.start([f"select {INBOX}"]) as client:
+            client.wait_ready()
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first])
+            client.run([f"deliver {INBOX} 0002.eml {incoming}\\0002.eml"])
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first, "cvdx:" + self.store.message_path(INBOX, "0002.eml")])
+            journal = client.stop()
+        # The root at start, then the script's folder: none selected by Corvidex.
+        self.assertEqual(journal.lines("selected-folder"), [[""], [self.store.folder_ctxpath(INBOX)]])
+        self.assertEqual(journal.calls("EDA_RunMacro"), [])
+        self.assertEqual(journal.msgboxes(), [])
 
     def test_menu_job_during_a_quiet_update_stores_every_message(self):
         for i in range(80):

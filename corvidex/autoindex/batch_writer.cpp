@@ -76,6 +76,7 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
       if (outcome.fault != Fault::kNone) break;
     }
     if (outcome.fault == Fault::kNone && batch.complete) RemoveGone(batch, outcome);
+    if (outcome.fault == Fault::kNone && batch.listing) FindUnstamped(batch, outcome);
   }
   if (outcome.fault != Fault::kNone) {
     m_failedPass = batch.pass;
@@ -84,6 +85,18 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
   }
   if (batch.closeAfter && !Close()) Fail(outcome, Fault::kFailed, m_db.LastErrorCode());
   return outcome;
+}
+
+void CBatchWriter::FindUnstamped(const UpdateBatch& batch, Outcome& outcome) {
+  // The stamp a new document would carry cannot be known without the text; any stamp of the current document
+  // format means the message was indexed before (a changed one is found by the pass over every text).
+  std::string format = CMessageIndexer(m_db, m_skipUnchanged, m_format).Stamp({});
+  format.resize(format.find(':') + 1);
+  for (std::size_t i = 0; i < batch.presentPaths.size(); ++i) {
+    const std::string stamp = m_db.StoredSourceStamp(batch.presentPaths[i].c_str());
+    if (!m_skipUnchanged || stamp.compare(0, format.size(), format) != 0)
+      outcome.unstamped.push_back(static_cast<int>(i));
+  }
 }
 
 void CBatchWriter::RemoveGone(const UpdateBatch& batch, Outcome& outcome) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "autoindex/update_batch.h"
 #include "index/document_format.h"
@@ -26,9 +27,10 @@ class CBatchWriter {
   };
   struct Outcome {
     Fault fault = Fault::kNone;
-    int errorCode = 0;  // the library's, when fault is not kNone
-    int stored = 0;     // documents put
-    int removed = 0;    // documents removed (changed messages that make none, messages gone from the folder)
+    int errorCode = 0;           // the library's, when fault is not kNone
+    int stored = 0;              // documents put
+    int removed = 0;             // documents removed (changed messages that make none, messages gone from the folder)
+    std::vector<int> unstamped;  // of a listing: the indexes in presentPaths of the messages with no such document
   };
 
   CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnchanged, DocumentFormat format, Utf8Text utf8Text);
@@ -36,10 +38,11 @@ class CBatchWriter {
   CBatchWriter(const CBatchWriter&) = delete;
   CBatchWriter& operator=(const CBatchWriter&) = delete;
 
-  // Stores the messages of batch (new and changed ones, by the stamp check when skipUnchanged), removes the
-  // documents of messages gone from a completely seen folder, and closes the index after a batch marked so (which
-  // flushes what was stored). A batch of a pass that failed before is dropped, closing the index if it is marked. Opens
-  // the index when it is closed, repairing it once when a killed writer left it damaged; a lock is never waited for.
+  // Stores the messages of batch (and, for a listing, finds those without a document of the current format) (new and
+  // changed ones, by the stamp check when skipUnchanged), removes the documents of messages gone from a completely seen
+  // folder, and closes the index after a batch marked so (which flushes what was stored). A batch of a pass that failed
+  // before is dropped, closing the index if it is marked. Opens the index when it is closed, repairing it once when a
+  // killed writer left it damaged; a lock is never waited for.
   Outcome Write(const UpdateBatch& batch);
   // Closes the index if it is open (flushing what was stored); false when the close failed.
   bool Close();
@@ -48,6 +51,7 @@ class CBatchWriter {
  private:
   bool Open(Outcome& outcome);
   void RemoveGone(const UpdateBatch& batch, Outcome& outcome);
+  void FindUnstamped(const UpdateBatch& batch, Outcome& outcome);
   void Fail(Outcome& outcome, Fault fault, int errorCode);
 
   CEstraierDb& m_db;

@@ -109,8 +109,15 @@ void CQuietUpdater::Tick() {
     // What was handed over of the old pass is stored; the new pass reads from the first message again.
     if (m_burstOpen) HandOver(true, false);
     m_batch = UpdateBatch{};
+    m_batchBytes = 0;
     m_present.clear();
+    m_phase = Phase::kListing;
     m_cursor = -1;
+    m_listed.clear();
+    m_listedUtf8.clear();
+    m_unstamped.clear();
+    m_unstampedRead = 0;
+    m_readFirst.clear();
     m_read = 0;
     ++m_pass;
     m_passStarted = client.now;
@@ -120,19 +127,39 @@ void CQuietUpdater::Tick() {
     Pause();
     return;
   }
-  if (m_worker.QueuedBytes() >= kQueueBound) {
-    ArmTimer(kWorkPeriod);  // the writer catches up first
-    return;
-  }
   ArmTimer(kWorkPeriod);
-  const bool finished = ReadSlice();
-  if (finished) {
-    HandOver(true, true);
-    m_policy.PassFinished();
-    ArmTimer(kWatchPeriod);
-  } else {
-    HandOver(false, false);
-    ShowProgress();
+  // The writer catches up first; a listing waits for the writer's answer.
+  if (m_worker.QueuedBytes() >= kQueueBound) return;
+  switch (m_phase) {
+    case Phase::kListing:
+      if (ListSlice()) {
+        HandOverListing();
+        m_phase = Phase::kAwaitingListing;
+      }
+      return;
+    case Phase::kAwaitingListing:
+      return;
+    case Phase::kUnstamped:
+      if (ReadUnstampedSlice()) {
+        // New mail is searchable once the writer has closed the index after this batch.
+        HandOver(true, false);
+        m_phase = Phase::kEveryMessage;
+        m_cursor = -1;
+      } else {
+        HandOver(false, false);
+      }
+      ShowProgress();
+      return;
+    case Phase::kEveryMessage:
+      if (ReadSlice()) {
+        HandOver(true, true);
+        m_policy.PassFinished();
+        ArmTimer(kWatchPeriod);
+      } else {
+        HandOver(false, false);
+        ShowProgress();
+      }
+      return;
   }
 }
 
@@ -142,35 +169,97 @@ void CQuietUpdater::Pause() {
   ArmTimer(kWatchPeriod);
 }
 
-bool CQuietUpdater::ReadSlice() {
-  LARGE_INTEGER frequency, start, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&start);
-  const DWORD inputAtStart = LastInputTime();
-  std::size_t bytes = m_worker.QueuedBytes();
+namespace {
+
+struct SliceClock {
+  LARGE_INTEGER frequency{}, start{};
+  DWORD inputAtStart = LastInputTime();
+  SliceClock() {
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+  }
+  // The slice's time is up, or the user did something (any key or click ends it at once), or a dialog came up.
+  bool Over(HWND mainWindow) const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return Milliseconds(start, now, frequency) >= kSliceMilliseconds || LastInputTime() != inputAtStart ||
+           !IsWindowEnabled(mainWindow);
+  }
+};
+
+}  // namespace
+
+bool CQuietUpdater::ListSlice() {
+  const SliceClock clock;
   char path[kEdmaxPathBufferSize];
-  char utf8Path[kUtf8PathSize];
   for (;;) {
     const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
     if (cursor == -1) return true;
     m_cursor = cursor;
     path[sizeof path - 1] = '\0';
-    if (const char* text = g_edmax.EDA_GetMessage(path)) {
-      // A message the client cannot give (or gives empty) counts as gone, as the purge takes it; a path that
-      // cannot be converted whole is left out rather than stored under a cut URI.
-      if (*text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
-        QueuedMessage message{utf8Path, text};
-        bytes += message.rawText.size();
-        m_present.emplace_back(utf8Path);
-        m_batch.messages.push_back(std::move(message));
-      }
-      g_edmax.EDA_ReleaseEdmaxBuffer();
+    m_listed.emplace_back(path);
+    // Converted here, a slice at a time: a whole large folder's paths at once would hold the client up.
+    // A path that cannot be converted whole keeps its place (the writer answers with places) and matches no
+    // document.
+    char utf8[kUtf8PathSize];
+    const bool converted = ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1;
+    m_listedUtf8.emplace_back(converted ? utf8 : "");
+    if (clock.Over(m_mainWindow)) return false;
+  }
+}
+
+void CQuietUpdater::HandOverListing() {
+  UpdateBatch batch;
+  batch.pass = m_pass;
+  char utf8[kUtf8PathSize];
+  if (ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1)
+    batch.folderUtf8 = utf8;
+  batch.presentPaths = std::move(m_listedUtf8);
+  m_listedUtf8.clear();
+  batch.listing = true;
+  batch.complete = !batch.folderUtf8.empty();
+  m_burstOpen = true;
+  m_worker.Submit(std::move(batch));
+}
+
+bool CQuietUpdater::ReadMessage(const char* path) {
+  char utf8Path[kUtf8PathSize];
+  if (const char* text = g_edmax.EDA_GetMessage(path)) {
+    // A message the client cannot give (or gives empty) counts as gone, as the purge takes it; a path that
+    // cannot be converted whole is left out rather than stored under a cut URI.
+    if (*text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+      m_batch.messages.push_back(QueuedMessage{utf8Path, text});
+      m_batchBytes += m_batch.messages.back().rawText.size();
+      m_present.emplace_back(utf8Path);
     }
-    ++m_read;
-    QueryPerformanceCounter(&now);
-    if (Milliseconds(start, now, frequency) >= kSliceMilliseconds || bytes >= kQueueBound) return false;
-    // Any key or click ends the slice at once; the pass resumes after the next idle spell.
-    if (LastInputTime() != inputAtStart || !IsWindowEnabled(m_mainWindow)) return false;
+    g_edmax.EDA_ReleaseEdmaxBuffer();
+  }
+  ++m_read;
+  return m_worker.QueuedBytes() + m_batchBytes < kQueueBound;
+}
+
+bool CQuietUpdater::ReadUnstampedSlice() {
+  const SliceClock clock;
+  while (m_unstampedRead < m_unstamped.size()) {
+    const int index = m_unstamped[m_unstampedRead++];
+    if (index < 0 || static_cast<std::size_t>(index) >= m_listed.size()) continue;
+    const std::string& path = m_listed[static_cast<std::size_t>(index)];
+    m_readFirst.insert(path);
+    if (!ReadMessage(path.c_str()) || clock.Over(m_mainWindow)) return m_unstampedRead >= m_unstamped.size();
+  }
+  return true;
+}
+
+bool CQuietUpdater::ReadSlice() {
+  const SliceClock clock;
+  char path[kEdmaxPathBufferSize];
+  for (;;) {
+    const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
+    if (cursor == -1) return true;
+    m_cursor = cursor;
+    path[sizeof path - 1] = '\0';
+    if (m_readFirst.count(path) != 0) continue;  // stored already in this pass
+    if (!ReadMessage(path) || clock.Over(m_mainWindow)) return false;
   }
 }
 
@@ -178,6 +267,7 @@ void CQuietUpdater::HandOver(bool closeAfter, bool complete) {
   if (m_batch.messages.empty() && !closeAfter) return;
   if (!m_burstOpen && m_batch.messages.empty() && !complete) return;  // nothing open, nothing to store
   UpdateBatch batch = std::exchange(m_batch, UpdateBatch{});
+  m_batchBytes = 0;
   batch.pass = m_pass;
   char utf8Folder[kUtf8PathSize];
   if (ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8Folder, kUtf8CodePage, sizeof utf8Folder) > 1)
@@ -191,8 +281,14 @@ void CQuietUpdater::HandOver(bool closeAfter, bool complete) {
 }
 
 void CQuietUpdater::HandleReports() {
-  for (const CUpdateWorker::Report& report : m_worker.TakeReports()) {
+  for (CUpdateWorker::Report& report : m_worker.TakeReports()) {
     const auto fault = report.outcome.fault;
+    if (report.listing && fault == CBatchWriter::Fault::kNone && report.pass == m_pass &&
+        m_phase == Phase::kAwaitingListing) {
+      m_unstamped = std::move(report.outcome.unstamped);
+      m_unstampedRead = 0;
+      m_phase = Phase::kUnstamped;
+    }
     if (fault == CBatchWriter::Fault::kNone) {
       if (report.closed) m_reportedFault = 0;
       if (report.closed && m_progressShown && !m_policy.PassNeeded()) {
@@ -236,6 +332,7 @@ void CQuietUpdater::ShowStatus(const char* text) { g_edmax.EDA_DispMessageOnStat
 bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
   m_suspended = true;
   m_batch = UpdateBatch{};
+  m_batchBytes = 0;
   m_burstOpen = false;
   m_worker.DropQueued();
   const bool waited = !m_worker.IsIdle();

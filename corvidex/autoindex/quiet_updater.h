@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "autoindex/quiet_update_policy.h"
@@ -37,9 +38,17 @@ class CQuietUpdater {
   static void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
   ClientObservation Observe() const;
   void HandleReports();
-  // Reads messages from the cursor on until the slice's time is up or the user does something; true when the
-  // folder's end was reached.
+  // A pass goes through four phases, each in slices that end when their time is up or the user does something
+  // (each returns true when its phase is done): the folder's message paths are listed (cheap: no texts), the
+  // writer tells which have no document yet, their texts are read first and stored (new mail becomes searchable
+  // without waiting for the rest of a large folder), then every other text is read for the changed ones.
+  enum class Phase { kListing, kAwaitingListing, kUnstamped, kEveryMessage };
+  bool ListSlice();
+  bool ReadUnstampedSlice();
   bool ReadSlice();
+  // Reads the text of the message at path (client code page) into the batch; false when the slice must end.
+  bool ReadMessage(const char* path);
+  void HandOverListing();
   // Hands over what the pass read so far; closeAfter ends the burst (the writer closes the index after it).
   void HandOver(bool closeAfter, bool complete);
   void Pause();
@@ -56,10 +65,17 @@ class CQuietUpdater {
 
   // The pass over the folder on screen.
   unsigned m_pass = 0;
-  int m_cursor = -1;         // the client's enumeration cursor: -1 before the first message
-  int m_read = 0;            // messages read in this pass
-  bool m_burstOpen = false;  // batches went to the writer since its last close
+  Phase m_phase = Phase::kListing;
+  int m_cursor = -1;                            // the client's enumeration cursor: -1 before the first message
+  std::vector<std::string> m_listed;            // the folder's message paths (client code page), in its order
+  std::vector<std::string> m_listedUtf8;        // the same in UTF-8 until they are handed over
+  std::vector<int> m_unstamped;                 // indexes in m_listed of the messages without a document
+  std::size_t m_unstampedRead = 0;              // how many of them were read
+  std::unordered_set<std::string> m_readFirst;  // paths read in the phase kUnstamped
+  int m_read = 0;                               // messages read in this pass
+  bool m_burstOpen = false;                     // batches went to the writer since its last close
   UpdateBatch m_batch;
+  std::size_t m_batchBytes = 0;        // text bytes in m_batch
   std::vector<std::string> m_present;  // UTF-8 paths of the messages read in this pass
   DWORD m_passStarted = 0;
   bool m_progressShown = false;

@@ -150,10 +150,11 @@ void CUpdateWorker::Run() {
     report.pass = batch.pass;
     report.outcome = writer.Write(batch);
     report.closed = !writer.IsOpen();
+    report.listing = batch.listing;
     const CLock lock(m_section);
     m_writing = false;
     m_open = writer.IsOpen();
-    if (report.closed || report.outcome.stored || report.outcome.removed ||
+    if (report.closed || report.listing || report.outcome.stored || report.outcome.removed ||
         report.outcome.fault != CBatchWriter::Fault::kNone)
       m_reports.push_back(std::move(report));
   }

@@ -14,11 +14,12 @@
 
 class CUpdateWorker {
  public:
-  // What one batch came to, for the client's thread (every batch that stored, removed or failed, and every batch
-  // that closed the index).
+  // What one batch came to, for the client's thread (every batch that stored, removed or failed, every listing,
+  // and every batch that closed the index).
   struct Report {
     unsigned pass = 0;
-    bool closed = false;  // the batch closed the index
+    bool closed = false;   // the batch closed the index
+    bool listing = false;  // the batch was a listing (outcome.unstamped answers it)
     CBatchWriter::Outcome outcome;
   };
 

@@ -120,6 +120,21 @@ TEST_F(BatchWriter, ACompletePassRemovesTheFolderOwnGoneMessagesOnly) {
   EXPECT_EQ(writer.Write(partial).removed, 0);
 }
 
+TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentAndRemovesTheGoneOnes) {
+  CEstraierDb db;
+  CBatchWriter writer = MakeWriter(db);
+  const std::string indexed = kFolder + ":0001.eml", gone = kFolder + ":0002.eml", arrived = kFolder + ":0003.eml";
+  writer.Write(Batch(1, {{indexed, Message("one", "alpha")}, {gone, Message("two", "beta")}}, true));
+
+  UpdateBatch listing = Batch(2, {}, false);
+  listing.listing = listing.complete = true;
+  listing.presentPaths = {arrived, indexed, ""};  // a path that could not be converted keeps its place
+  const CBatchWriter::Outcome outcome = writer.Write(listing);
+  EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
+  EXPECT_EQ(outcome.removed, 1);
+  EXPECT_TRUE(writer.IsOpen());  // the texts of the new ones follow in the same burst
+}
+
 TEST_F(BatchWriter, ABusyIndexFailsThePassWhoseLaterBatchesAreDropped) {
   CEstraierDb holder;
   ASSERT_TRUE(holder.Open(index.c_str()));  // another writer

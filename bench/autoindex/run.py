@@ -66,7 +66,7 @@ class Probe:
     def stop(self):
         self._stop.touch()
         out, _ = self._process.communicate(timeout=120)
-        return dict(line.split() for line in out.decode().splitlines())
+        return dict(line.split() for line in out.decode().splitlines() if len(line.split()) == 2)
 
 
 def stalls(figures):
@@ -106,6 +106,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--messages", type=int, default=10000)
     parser.add_argument("--flush-delay", type=int, default=2000)
+    parser.add_argument("--arrival-only", action="store_true", help="index by a menu job, then measure the arrival")
     args = parser.parse_args()
     scratch = _Scratch()
     try:
@@ -125,8 +126,17 @@ def run(scratch, args):
     conf = "index=index\nreindex=changed\ndecode=mime\nautoindex=on\n"
     plugins = standin.plugin_folder(scratch, ["Corvidex.dll", "estraier.dll", SEARCH], {"Corvidex.conf": conf})
     last = f"word{count - 1}x"
+    if args.arrival_only:
+        # The index made by a menu job (faster than a first visit), then the arrival alone.
+        (plugins / "Corvidex.conf").write_bytes(b"index=index\nreindex=changed\ndecode=mime\n")
+        winenv.environment()
+        standin.run_standin(store, plugins=[plugins / "Corvidex.dll"], script=[f"select {INBOX}", "command Corvidex.dll 35000"], timeout=900)
+        (plugins / "Corvidex.conf").write_bytes(conf.encode())
+        arrival(scratch, store, plugins, count, args.flush_delay)
+        return
     (plugins / "Corvidex.conf").write_bytes(b"index=index\n")
-    visit(scratch, store, plugins, last, label="autoindex off (Wine's own floor)", idle_seconds=10)
+    visit(scratch, store, plugins, last, label="autoindex off: the folder opened", idle_seconds=10)
+    arrival(scratch, store, plugins, count, args.flush_delay, autoindex=False)
     (plugins / "Corvidex.conf").write_bytes(conf.encode())
     visit(scratch, store, plugins, last, label="first visit, empty index")
     # Unchanged: found at once; the pass still reads every message, which is what the client's thread pays.
@@ -134,30 +144,46 @@ def run(scratch, args):
     arrival(scratch, store, plugins, count, args.flush_delay)
 
 
-def arrival(scratch, store, plugins, count, flush_delay):
-    """A message delivered into the folder on screen, the index holding count documents."""
+def arrival(scratch, store, plugins, count, flush_delay, autoindex=True):
+    """A message delivered into the folder on screen, the index holding count documents (without autoindex: only
+    the client's own stalls at the delivery, watched for 10 s)."""
     env = {"ESTRAIER_STANDIN_FLUSH_DELAY_MS": str(flush_delay), "ESTRAIER_STANDIN_FLUSH_DELAY_DOCS": "1000"}
     go = pathlib.Path(winenv.temporary_folder(scratch, "arrive-")) / "go"
-    new = "arrived.eml"
+    new = "arrived.eml" if autoindex else "arrived-off.eml"
     source = pathlib.Path(winenv.temporary_folder(scratch, "mail-")) / new
-    source.write_bytes(message(10**7).replace("word10000000x", "arrivedword").encode("cp932"))
+    word = "arrivedword" if autoindex else "offarrivedword"
+    source.write_bytes(message(10**7).replace("word10000000x", word).encode("cp932"))
     winenv.environment()
     with mock.patch.dict("os.environ", env):
         with standin.start_standin(store, plugins=[plugins / "Corvidex.dll"],
                                    script=[f"select {INBOX}", f"wait-file {winpath(go)}",
-                                           ARRIVE.format(folder=INBOX, file=winpath(source))]) as client:
+                                           ARRIVE.format(folder=INBOX, name=new, file=winpath(source))]) as client:
+            if autoindex:
+                # The pass that the folder's opening started (over the unchanged folder) ends first.
+                deadline = time.monotonic() + 300
+                while UPDATED not in client.journal_so_far().text and time.monotonic() < deadline:
+                    time.sleep(0.5)
+            else:
+                time.sleep(10)
             probe = Probe(scratch)
-            time.sleep(30)  # the visit's pass over the unchanged folder has ended
+            time.sleep(2)
             start = time.monotonic()
             go.touch()
-            seconds = wait_found(plugins, "arrivedword", start)
+            if autoindex:
+                seconds = wait_found(plugins, "arrivedword", start)
+            else:
+                time.sleep(10)
+                seconds = 10
             figures = probe.stop()
             client.wait_ready()
-    print(f"  {'arrival to searchable (flush ' + str(flush_delay) + ' ms)':46} {seconds:7.1f} s   {stalls(figures)}")
+    label = f"arrival to searchable (flush {flush_delay} ms)" if autoindex else "autoindex off: a message arrived"
+    print(f"  {label:46} {seconds:7.1f} s   {stalls(figures)}")
 
 
 # The stand-in's statement that delivers a message into a folder as a receive does.
-ARRIVE = "deliver {folder} arrived.eml {file}"
+ARRIVE = "deliver {folder} {name} {file}"
+# The status text of a pass that has ended (the journal holds the client's status bar calls).
+UPDATED = "インデックスを更新しました"
 
 
 if __name__ == "__main__":

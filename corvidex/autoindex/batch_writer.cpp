@@ -7,12 +7,13 @@
 #include "index/message_indexer.h"
 
 CBatchWriter::CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnchanged, DocumentFormat format,
-                           Utf8Text utf8Text)
+                           Utf8Text utf8Text, BusyWait busyWait)
     : m_db(db),
       m_indexPath(std::move(indexPath)),
       m_skipUnchanged(skipUnchanged),
       m_format(format),
-      m_utf8Text(std::move(utf8Text)) {}
+      m_utf8Text(std::move(utf8Text)),
+      m_busyWait(std::move(busyWait)) {}
 
 CBatchWriter::~CBatchWriter() { Close(); }
 
@@ -29,6 +30,12 @@ bool CBatchWriter::Open(Outcome& outcome) {
   if (m_db.Open(path)) return true;
   int errorCode = m_db.LastErrorCode();
   IndexOpenFailure failure = ClassifyOpenError(errorCode);
+  // Readers hold the index only while they search: this thread may wait for them, the client's never does.
+  while (failure == IndexOpenFailure::kBusy && m_busyWait && m_busyWait()) {
+    if (m_db.Open(path)) return true;
+    errorCode = m_db.LastErrorCode();
+    failure = ClassifyOpenError(errorCode);
+  }
   // A job that was killed leaves the index unusable for everyone until it is repaired; what it flushed stays.
   if (failure == IndexOpenFailure::kDamaged) {
     if (m_db.Repair(path) && m_db.Open(path)) return true;
@@ -75,7 +82,9 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
       }
       if (outcome.fault != Fault::kNone) break;
     }
-    if (outcome.fault == Fault::kNone && batch.complete) RemoveGone(batch, outcome);
+    // A listing only looks up its paths: the documents of gone messages are found (a read of every document of
+    // the folder) once, at the end of the pass.
+    if (outcome.fault == Fault::kNone && batch.complete && !batch.listing) RemoveGone(batch, outcome);
     if (outcome.fault == Fault::kNone && batch.listing) FindUnstamped(batch, outcome);
   }
   if (outcome.fault != Fault::kNone) {
@@ -88,13 +97,10 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
 }
 
 void CBatchWriter::FindUnstamped(const UpdateBatch& batch, Outcome& outcome) {
-  // The stamp a new document would carry cannot be known without the text; any stamp of the current document
-  // format means the message was indexed before (a changed one is found by the pass over every text).
-  std::string format = CMessageIndexer(m_db, m_skipUnchanged, m_format).Stamp({});
-  format.resize(format.find(':') + 1);
+  // Only whether a document exists, one lookup of its URI each: a new message has none. One made otherwise (an
+  // older format, a changed text) is found by the pass over every text that follows.
   for (std::size_t i = 0; i < batch.presentPaths.size(); ++i) {
-    const std::string stamp = m_db.StoredSourceStamp(batch.presentPaths[i].c_str());
-    if (!m_skipUnchanged || stamp.compare(0, format.size(), format) != 0)
+    if (!m_skipUnchanged || !m_db.HasMessage(batch.presentPaths[i].c_str()))
       outcome.unstamped.push_back(static_cast<int>(i));
   }
 }

@@ -33,7 +33,12 @@ class CBatchWriter {
     std::vector<int> unstamped;  // of a listing: the indexes in presentPaths of the messages with no such document
   };
 
-  CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnchanged, DocumentFormat format, Utf8Text utf8Text);
+  // Called when the index was found busy (a reader searching it holds it for a moment): true after a short wait
+  // to try the open again, false to give the pass up as busy.
+  using BusyWait = std::function<bool()>;
+
+  CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnchanged, DocumentFormat format, Utf8Text utf8Text,
+               BusyWait busyWait = {});
   ~CBatchWriter();
   CBatchWriter(const CBatchWriter&) = delete;
   CBatchWriter& operator=(const CBatchWriter&) = delete;
@@ -59,5 +64,6 @@ class CBatchWriter {
   bool m_skipUnchanged;
   DocumentFormat m_format;
   Utf8Text m_utf8Text;
+  BusyWait m_busyWait;
   unsigned m_failedPass = 0;  // the pass whose later batches are dropped; 0 for none
 };

@@ -217,7 +217,6 @@ void CQuietUpdater::HandOverListing() {
   batch.presentPaths = std::move(m_listedUtf8);
   m_listedUtf8.clear();
   batch.listing = true;
-  batch.complete = !batch.folderUtf8.empty();
   m_burstOpen = true;
   m_worker.Submit(std::move(batch));
 }

@@ -20,8 +20,7 @@ struct UpdateBatch {
   // path of each, and documents of the folder's own messages that are not among them are removed.
   bool complete = false;
   std::vector<std::string> presentPaths;
-  // A listing of a complete folder (complete is true, messages empty): the writer also tells which of
-  // presentPaths have no document made as the index job would make it now (new messages, first of all), so that
-  // the client's thread reads those before it reads the rest.
+  // A listing: presentPaths holds every message path of the folder (messages is empty), and the writer tells
+  // which of them have no document (new mail), so that the client's thread reads those before the rest.
   bool listing = false;
 };

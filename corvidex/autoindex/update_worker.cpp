@@ -19,6 +19,10 @@ namespace {
 
 // Longest a stop waits for the batch being written: a close of a large index flushes for seconds.
 constexpr DWORD kStopWaitMilliseconds = 15000;
+// A reader holds the index for a search (a fraction of a second); the writer tries again this often, for this
+// long, before it gives the pass up as busy (another program that keeps the index open).
+constexpr DWORD kBusyRetryMilliseconds = 100;
+constexpr DWORD kBusyWaitMilliseconds = 5000;
 
 std::size_t TextBytes(const UpdateBatch& batch) {
   std::size_t bytes = 0;
@@ -111,10 +115,29 @@ DWORD WINAPI CUpdateWorker::ThreadProc(void* self) {
 void CUpdateWorker::Run() {
   CodePageConverter converter;  // one growing buffer for the texts of undecoded documents
   std::string text;
-  CBatchWriter writer(*m_db, m_indexPath, m_skipUnchanged, m_format, [&](std::string_view raw) {
-    text.assign(raw);
-    return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
-  });
+  DWORD busySince = 0;
+  bool waitingForReaders = false;
+  const auto busyWait = [&] {
+    const DWORD now = GetTickCount();
+    if (!waitingForReaders) {
+      waitingForReaders = true;
+      busySince = now;
+    }
+    {
+      const CLock lock(m_section);
+      if (m_stop || m_closeNext) return false;  // the plug-in unloads, or a menu job takes over
+    }
+    if (now - busySince >= kBusyWaitMilliseconds) return false;
+    Sleep(kBusyRetryMilliseconds);
+    return true;
+  };
+  CBatchWriter writer(
+      *m_db, m_indexPath, m_skipUnchanged, m_format,
+      [&](std::string_view raw) {
+        text.assign(raw);
+        return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
+      },
+      busyWait);
   for (;;) {
     UpdateBatch batch;
     bool haveBatch = false;
@@ -148,6 +171,7 @@ void CUpdateWorker::Run() {
     }
     Report report;
     report.pass = batch.pass;
+    waitingForReaders = false;
     report.outcome = writer.Write(batch);
     report.closed = !writer.IsOpen();
     report.listing = batch.listing;

@@ -78,6 +78,8 @@ class CEstraierDb {
   std::string StoredSourceStamp(const char* path);
   // Removes the document of the message at path (UTF-8), if there is one.
   void RemoveMessage(const char* path);
+  // Whether the message at path (UTF-8) has a document (one lookup of its URI); false while closed.
+  bool HasMessage(const char* path);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is

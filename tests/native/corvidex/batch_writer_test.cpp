@@ -120,7 +120,7 @@ TEST_F(BatchWriter, ACompletePassRemovesTheFolderOwnGoneMessagesOnly) {
   EXPECT_EQ(writer.Write(partial).removed, 0);
 }
 
-TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentAndRemovesTheGoneOnes) {
+TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocument) {
   CEstraierDb db;
   CBatchWriter writer = MakeWriter(db);
   const std::string indexed = kFolder + ":0001.eml", gone = kFolder + ":0002.eml", arrived = kFolder + ":0003.eml";
@@ -131,8 +131,8 @@ TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentAndRemovesTheGoneOne
   listing.presentPaths = {arrived, indexed, ""};  // a path that could not be converted keeps its place
   const CBatchWriter::Outcome outcome = writer.Write(listing);
   EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
-  EXPECT_EQ(outcome.removed, 1);
-  EXPECT_TRUE(writer.IsOpen());  // the texts of the new ones follow in the same burst
+  EXPECT_EQ(outcome.removed, 0);  // the gone ones are removed at the end of the pass, not by a listing
+  EXPECT_TRUE(writer.IsOpen());   // the texts of the new ones follow in the same burst
 }
 
 TEST_F(BatchWriter, ABusyIndexFailsThePassWhoseLaterBatchesAreDropped) {

@@ -1,5 +1,6 @@
 #include "autoindex/quiet_updater.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,6 +19,8 @@ constexpr UINT kWatchPeriod = 250;
 constexpr UINT kWorkPeriod = 30;
 // A slice reads messages for at most this long; one message more may overrun it by the client's time for it.
 constexpr double kSliceMilliseconds = 12.0;
+// A folder with more messages than this has its tail looked up first: new mail is appended there.
+constexpr std::size_t kTailMessages = 256;
 // The client's thread reads no further ahead of the writer than this many bytes of text.
 constexpr std::size_t kQueueBound = 8u << 20;
 // A failed pass starts over after this long: soon when a reader or job had the index, later when it is damaged
@@ -115,6 +118,7 @@ void CQuietUpdater::Tick() {
     m_cursor = -1;
     m_listed.clear();
     m_listedUtf8.clear();
+    m_listingFirst = 0;
     m_unstamped.clear();
     m_unstampedRead = 0;
     m_readFirst.clear();
@@ -133,11 +137,24 @@ void CQuietUpdater::Tick() {
   switch (m_phase) {
     case Phase::kListing:
       if (ListSlice()) {
-        HandOverListing();
-        m_phase = Phase::kAwaitingListing;
+        const bool large = m_listed.size() > kTailMessages;
+        HandOverListing(large ? m_listed.size() - kTailMessages : 0);
+        m_phase = large ? Phase::kAwaitingTail : Phase::kAwaitingListing;
       }
       return;
+    case Phase::kAwaitingTail:
     case Phase::kAwaitingListing:
+      return;
+    case Phase::kUnstampedTail:
+      if (ReadUnstampedSlice()) {
+        // New mail at the tail is searchable once the writer has closed the index after this batch; then the
+        // whole listing is looked up.
+        HandOver(true, false);
+        HandOverListing(0);
+        m_phase = Phase::kAwaitingListing;
+      } else {
+        HandOver(false, false);
+      }
       return;
     case Phase::kUnstamped:
       if (ReadUnstampedSlice()) {
@@ -208,14 +225,15 @@ bool CQuietUpdater::ListSlice() {
   }
 }
 
-void CQuietUpdater::HandOverListing() {
+void CQuietUpdater::HandOverListing(std::size_t first) {
   UpdateBatch batch;
   batch.pass = m_pass;
   char utf8[kUtf8PathSize];
   if (ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1)
     batch.folderUtf8 = utf8;
-  batch.presentPaths = std::move(m_listedUtf8);
-  m_listedUtf8.clear();
+  first = std::min(first, m_listedUtf8.size());
+  batch.presentPaths.assign(m_listedUtf8.begin() + static_cast<std::ptrdiff_t>(first), m_listedUtf8.end());
+  m_listingFirst = first;
   batch.listing = true;
   m_burstOpen = true;
   m_worker.Submit(std::move(batch));
@@ -243,7 +261,7 @@ bool CQuietUpdater::ReadUnstampedSlice() {
     const int index = m_unstamped[m_unstampedRead++];
     if (index < 0 || static_cast<std::size_t>(index) >= m_listed.size()) continue;
     const std::string& path = m_listed[static_cast<std::size_t>(index)];
-    m_readFirst.insert(path);
+    if (!m_readFirst.insert(path).second) continue;  // read with the tail already
     if (!ReadMessage(path.c_str()) || clock.Over(m_mainWindow)) return m_unstampedRead >= m_unstamped.size();
   }
   return true;
@@ -283,10 +301,11 @@ void CQuietUpdater::HandleReports() {
   for (CUpdateWorker::Report& report : m_worker.TakeReports()) {
     const auto fault = report.outcome.fault;
     if (report.listing && fault == CBatchWriter::Fault::kNone && report.pass == m_pass &&
-        m_phase == Phase::kAwaitingListing) {
+        (m_phase == Phase::kAwaitingTail || m_phase == Phase::kAwaitingListing)) {
       m_unstamped = std::move(report.outcome.unstamped);
+      for (int& place : m_unstamped) place += static_cast<int>(m_listingFirst);
       m_unstampedRead = 0;
-      m_phase = Phase::kUnstamped;
+      m_phase = m_phase == Phase::kAwaitingTail ? Phase::kUnstampedTail : Phase::kUnstamped;
     }
     if (fault == CBatchWriter::Fault::kNone) {
       if (report.closed) m_reportedFault = 0;

@@ -42,13 +42,15 @@ class CQuietUpdater {
   // (each returns true when its phase is done): the folder's message paths are listed (cheap: no texts), the
   // writer tells which have no document yet, their texts are read first and stored (new mail becomes searchable
   // without waiting for the rest of a large folder), then every other text is read for the changed ones.
-  enum class Phase { kListing, kAwaitingListing, kUnstamped, kEveryMessage };
+  // A large folder's tail (where new mail is appended) is looked up and stored before the whole listing is.
+  enum class Phase { kListing, kAwaitingTail, kUnstampedTail, kAwaitingListing, kUnstamped, kEveryMessage };
   bool ListSlice();
   bool ReadUnstampedSlice();
   bool ReadSlice();
   // Reads the text of the message at path (client code page) into the batch; false when the slice must end.
   bool ReadMessage(const char* path);
-  void HandOverListing();
+  // Hands the writer the paths of m_listedUtf8 from first on (their places counted from first).
+  void HandOverListing(std::size_t first);
   // Hands over what the pass read so far; closeAfter ends the burst (the writer closes the index after it).
   void HandOver(bool closeAfter, bool complete);
   void Pause();
@@ -71,7 +73,8 @@ class CQuietUpdater {
   std::vector<std::string> m_listedUtf8;        // the same in UTF-8 until they are handed over
   std::vector<int> m_unstamped;                 // indexes in m_listed of the messages without a document
   std::size_t m_unstampedRead = 0;              // how many of them were read
-  std::unordered_set<std::string> m_readFirst;  // paths read in the phase kUnstamped
+  std::size_t m_listingFirst = 0;               // the place in m_listed of the first path of the listing handed over
+  std::unordered_set<std::string> m_readFirst;  // paths read in the phases kUnstampedTail and kUnstamped
   int m_read = 0;                               // messages read in this pass
   bool m_burstOpen = false;                     // batches went to the writer since its last close
   UpdateBatch m_batch;

@@ -105,12 +105,17 @@ class QuietUpdates(unittest.TestCase):
 
     def test_mail_delivered_into_the_folder_on_screen_is_found_after_a_moment_of_idleness(self):
         first = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
-        incoming = standin.incoming_folder(self, {"0002.eml": message("新着", "紅葉狩りの写真")})
+        # More messages than the tail that a pass looks up first, so that both lookups are made.
+        for i in range(2, 302):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i}"))
+        incoming = standin.incoming_folder(self, {"0302.eml": message("新着", "紅葉狩りの写真")})
         with self.start([f"select {INBOX}"]) as client:
             client.wait_ready()
             self.wait_until_found("紅葉狩り", ["cvdx:" + first])
-            client.run([f"deliver {INBOX} 0002.eml {incoming}\\0002.eml"])
-            self.wait_until_found("紅葉狩り", ["cvdx:" + first, "cvdx:" + self.store.message_path(INBOX, "0002.eml")])
+            client.run([f"deliver {INBOX} 0302.eml {incoming}\\0302.eml"])
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first, "cvdx:" + self.store.message_path(INBOX, "0302.eml")])
+            # The pass goes on over the whole folder.
+            self.wait_until_found("本文", ["cvdx:" + self.store.message_path(INBOX, f"{i:04}.eml") for i in range(2, 302)])
             journal = client.stop()
         # The root at start, then the script's folder: none selected by Corvidex.
         self.assertEqual(journal.lines("selected-folder"), [[""], [self.store.folder_ctxpath(INBOX)]])

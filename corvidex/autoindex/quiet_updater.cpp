@@ -13,10 +13,11 @@
 namespace {
 
 constexpr UINT_PTR kTimerId = 0x4356;  // 'CV', beside Pickwire's on the same window
-// While watching, a few looks a second find a new folder or new mail soon enough; while a pass works, slices
-// follow each other closely but leave the client's thread to its own messages in between.
+// While watching, a few looks a second find a new folder or new mail soon enough. While a pass works, a slice
+// follows at the system's shortest period: a timer message comes only when the client's queue holds nothing else,
+// so input, painting and other programs' messages are always served between two slices.
 constexpr UINT kWatchPeriod = 250;
-constexpr UINT kWorkPeriod = 30;
+constexpr UINT kWorkPeriod = USER_TIMER_MINIMUM;
 // A slice reads messages for at most this long; one message more may overrun it by the client's time for it.
 constexpr double kSliceMilliseconds = 12.0;
 // A folder with more messages than this has its tail looked up first: new mail is appended there.

@@ -2,7 +2,8 @@
 """Benchmark of Corvidex's quiet updates under Wine (figures, no pass or fail).
 
 1. A folder of N messages (default 10,000) opened in the mail client stand-in with autoindex=on and an empty index:
-   the time from the folder's opening until its last message is found by corvidex-search, and meanwhile how long the
+   the time from the folder's opening until its first message is found by corvidex-search (the folder's tail, where
+   new mail lies, is stored first; the first message is searchable once the whole folder is), and meanwhile how long the
    client's main window took to answer a message sent from another process every 10 ms (client-stall-probe:
    median, 99th percentile, maximum). The same with the folder unchanged (a second visit), and with autoindex off as
    the floor of what Wine itself costs.
@@ -138,7 +139,8 @@ def run(scratch, args):
     visit(scratch, store, plugins, last, label="autoindex off: the folder opened", idle_seconds=10)
     arrival(scratch, store, plugins, count, args.flush_delay, autoindex=False)
     (plugins / "Corvidex.conf").write_bytes(conf.encode())
-    visit(scratch, store, plugins, last, label="first visit, empty index")
+    # The folder's tail is stored first: its first message is searchable only once the whole folder is.
+    visit(scratch, store, plugins, "word0x", label="first visit, empty index (whole folder)")
     # Unchanged: found at once; the pass still reads every message, which is what the client's thread pays.
     visit(scratch, store, plugins, last, label="second visit, unchanged (20 s watched)", idle_seconds=20)
     arrival(scratch, store, plugins, count, args.flush_delay)

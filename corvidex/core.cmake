@@ -36,7 +36,11 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_indexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/autoindex_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/batch_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/folder_removals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_update_policy.cpp)
 target_include_directories(corvidex_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 if(WIN32)
   # The conversion between the client's code page and UTF-8, shared by the plug-in and corvidex-search.

@@ -1,10 +1,17 @@
 #include "corvidex.h"
 
+#include "autoindex/quiet_updater.h"
 #include "plugin_module.h"
 
 CCorvidex::CCorvidex() : m_db(std::make_unique<CEstraierDb>()) {}
 
 CCorvidex::~CCorvidex() = default;
+
+CQuietUpdater& CCorvidex::EnableQuietUpdates(HWND mainWindow) {
+  if (!m_quietUpdates)
+    m_quietUpdates = std::make_unique<CQuietUpdater>(mainWindow, m_indexPath, m_skipUnchanged, m_documentFormat);
+  return *m_quietUpdates;
+}
 
 int CCorvidex::OnDialogCommand(int code) {
   if (code == 1) m_abort = true;

@@ -15,6 +15,8 @@
 #include "jobs/job_outcome.h"
 #include "text/code_page.h"
 
+class CQuietUpdater;
+
 class CCorvidex final : public IFDialogObserver, public IInformerObserver {
  public:
   // The work of a job on one folder, given the path buffer that holds the folder's ctxPath (kEdmaxPathBufferSize
@@ -35,6 +37,11 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
   // True when the full-text library is bound, so that a job can run.
   bool IsLibraryLoaded() const { return m_db->IsLoaded(); }
+  // Keeps the folder on screen indexed from a timer on mainWindow (Corvidex.conf's autoindex=on), with the index
+  // path and document settings given so far; the timer is armed by Start of the object returned.
+  CQuietUpdater& EnableQuietUpdates(HWND mainWindow);
+  // The quiet updates; null while they are off.
+  CQuietUpdater* QuietUpdates() const { return m_quietUpdates.get(); }
 
   // The abort button: code 1 asks the running job to stop. The result is code - 1.
   int OnDialogCommand(int code) override;
@@ -108,6 +115,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   bool m_skipUnchanged = false;
-  JobOutcome m_job;       // what the running job met; reset by every job
-  CVolumeWatch m_volume;  // the free space of the index's volume, watched by the running job
+  JobOutcome m_job;                               // what the running job met; reset by every job
+  CVolumeWatch m_volume;                          // the free space of the index's volume, watched by the running job
+  std::unique_ptr<CQuietUpdater> m_quietUpdates;  // destroyed first: its writer lets the index go before m_db
 };

@@ -13,7 +13,11 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/jobs/rebuild_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/current_folder_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/purge_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_dlg.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_updater.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_update_suspension.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/search_window_launch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/update_worker.cpp)
 target_include_directories(corvidex_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(corvidex_plugin PUBLIC corvidex_core common comctl32)
 

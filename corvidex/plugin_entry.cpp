@@ -1,6 +1,9 @@
 // The library's entry point, its initialisation in the client's process, and the two exports the client calls.
 #include <windows.h>
 
+#include "autoindex/autoindex_settings.h"
+#include "autoindex/quiet_updater.h"
+#include "autoindex/search_window_launch.h"
 #include "config_file.h"
 #include "index/document_format.h"
 #include "log/diagnostic_log.h"
@@ -13,6 +16,11 @@
 namespace {
 
 constexpr const char* kDiagnosticLogPath = "J:\\Corvidex.log";
+
+// The settings autoindex and searchmenu, read from the configuration each time they are needed.
+AutoIndexSettings ReadAutoIndexSettings() {
+  return ParseAutoIndexSettings(g_config.Get(kAutoIndexSettingKey), g_config.Get(kSearchMenuSettingKey));
+}
 
 // Runs while the client loads the library. False makes the load fail, after an error box.
 bool Initialize() {
@@ -39,6 +47,11 @@ bool Initialize() {
   g_edmax.EDA_GetStaticWindows(&mainWindow, &folderTree, &unused, &unused, &unused);
   g_mainWindow = mainWindow;
   g_corvidex.SetFolderTree(folderTree);
+  const AutoIndexSettings settings = ReadAutoIndexSettings();
+  if (!settings.problem.empty()) LogDiagnostic(settings.problem);
+  // Without the full-text library nothing could be stored; the timer is armed with the first event, as the client
+  // is then up.
+  if (settings.quietUpdates && g_corvidex.IsLibraryLoaded() && mainWindow) g_corvidex.EnableQuietUpdates(mainWindow);
   return true;
 }
 
@@ -55,9 +68,10 @@ extern "C" __declspec(dllexport) int EDAPI EDH_OnHandleEvent(int /*aindex*/, int
   switch (hID) {
     case kEventPluginInfo:
       if (data) FillPluginInfo(data, PluginIdentity{"Corvidex"});
+      if (CQuietUpdater* updates = g_corvidex.QuietUpdates()) updates->Start();
       break;
     case kEventBuildMenu:
-      BuildMenu(static_cast<HMENU>(data), kind);
+      BuildMenu(static_cast<HMENU>(data), kind, ReadAutoIndexSettings().searchMenu);
       break;
   }
   return 0;
@@ -79,6 +93,10 @@ extern "C" __declspec(dllexport) int EDAPI EDH_OnCmdProc(int /*aindex*/, int nID
     case kCommandPurgeSubfolders:
       withSubfolders = true;
       break;
+    case kCommandOpenSearchWindow:
+      if (!ReadAutoIndexSettings().searchMenu) return nID - kCommandIndexFolder;  // no such item: not ours
+      OpenSearchWindow(g_module, g_corvidex.IndexPath(), g_mainWindow);
+      return 0;
     default:
       return nID - kCommandIndexFolder;  // not ours: no action
   }

@@ -26,16 +26,23 @@ constexpr MenuCommand kMenuCommands[] = {
      "\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x8D\xED\x8F\x9C - \x83T\x83u\x83t\x83H\x83\x8B\x83_\x82\xE0(&D)"},
 };
 
+// メール検索(&F)...: opens the search window (searchmenu=on)
+constexpr MenuCommand kSearchWindowCommand = {kCommandOpenSearchWindow, "\x83\x81\x81[\x83\x8B\x8C\x9F\x8D\xF5(&F)..."};
+
+void AppendCommand(HMENU popup, const MenuCommand& command) {
+  AppendMenuA(popup, MF_STRING | MF_ENABLED, static_cast<UINT_PTR>(g_edmax.EDA_GetTempID(g_module, command.id)),
+              command.caption);
+}
+
 }  // namespace
 
-void BuildMenu(HMENU menu, int kind) {
+void BuildMenu(HMENU menu, int kind, bool withSearchWindow) {
   if (kind != kMenuKindPlugins) return;
   const HMENU popup = CreateMenu();
   // Without the full-text library no job can run, so the submenu stays empty.
   if (g_corvidex.IsLibraryLoaded()) {
-    for (const MenuCommand& command : kMenuCommands)
-      AppendMenuA(popup, MF_STRING | MF_ENABLED, static_cast<UINT_PTR>(g_edmax.EDA_GetTempID(g_module, command.id)),
-                  command.caption);
+    for (const MenuCommand& command : kMenuCommands) AppendCommand(popup, command);
+    if (withSearchWindow) AppendCommand(popup, kSearchWindowCommand);
   }
   // The client's menu owns the popup from here on.
   AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), kSubmenuCaption);

@@ -170,6 +170,13 @@ void CEstraierDb::RemoveMessage(const char* path) {
   if (id > 0) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
 }
 
+bool CEstraierDb::HasMessage(const char* path) {
+  if (!m_db || !path || !*path) return false;
+  CORVIDEX_TIME_LIBRARY;
+  const std::string uri = std::string(kUriScheme) + path;
+  return m_table->est_db_uri_to_id(m_db, uri.c_str()) > 0;
+}
+
 char* CEstraierDb::GetDocUri(int id) {
   if (!m_db) return nullptr;
   return m_table->est_db_get_doc_attr(m_db, id, "@uri");

@@ -98,6 +98,8 @@ class CEstraierDb {
   std::string DocumentDraft(int id);
   // Puts the document of a draft made by DocumentDraft; returns as PutMessage does.
   PutResult PutDraft(const std::string& draft);
+  // Whether the message at path (UTF-8) has a document (one lookup of its URI); false while closed.
+  bool HasMessage(const char* path);
 
   // Ids of the documents whose URI begins, ignoring case, with "cvdx:" followed by folder (UTF-8); no separator is
   // added, so "Inbox" also finds "inbox2" and "INBOX\sub". *count receives the number of ids. The array is

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_stats.h"
@@ -36,6 +37,8 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   m_job = JobOutcome{};
   // An abort clicked after the last job's last yield (while its summary box was up) is not this job's.
   TakeAbortRequest();
+  // The quiet updates' writer lets the index go first, and stays away until the job has closed it.
+  const CQuietUpdateSuspension quietUpdates(QuietUpdates());
   bool opened = false;
   {
     CORVIDEX_TIME_DATABASE;

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 #include "c_memory.h"
 #include "document.h"
 #include "exports.h"
@@ -57,8 +63,33 @@ void ReadFaultsFromEnvironment(ESTDB* db) {
   if (const char* refused = std::getenv("ESTRAIER_STANDIN_REFUSE_URI")) db->refusedUriPart = refused;
 }
 
+// What a flush of words costs the real library on a large index (seconds, whatever the number of new words),
+// for measuring the callers' stalls (README): ESTRAIER_STANDIN_FLUSH_DELAY_MS=ms makes every flush or close that
+// has words to write wait that long, on a database of at least ESTRAIER_STANDIN_FLUSH_DELAY_DOCS documents (10,000
+// when not given). Read at each flush, so that a test may set it for one program only.
+long EnvironmentNumber(const char* name, long fallback) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return fallback;
+  char* end = nullptr;
+  const long number = std::strtol(value, &end, 10);
+  return *end == '\0' && number >= 0 ? number : fallback;
+}
+
+void WaitAsLargeIndexFlush(const DocumentStore& store) {
+  const long delay = EnvironmentNumber("ESTRAIER_STANDIN_FLUSH_DELAY_MS", 0);
+  if (delay <= 0 || store.pendingWordCount() == 0) return;
+  if (static_cast<long>(store.documentCount()) < EnvironmentNumber("ESTRAIER_STANDIN_FLUSH_DELAY_DOCS", 10000)) return;
+#if defined(_WIN32)
+  Sleep(static_cast<DWORD>(delay));
+#else
+  const timespec wait{delay / 1000, (delay % 1000) * 1000000L};
+  nanosleep(&wait, nullptr);
+#endif
+}
+
 bool Flush(ESTDB* db, int max) {
   Inform(db, "flushing index words");
+  WaitAsLargeIndexFlush(*db->store);
   db->store->FlushWords(max);
   Inform(db, "cleaning dispensable keys");
   if (!db->store->Commit()) {

@@ -6,6 +6,7 @@
 
 #include <cwchar>
 
+#include "busy_retry.h"
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "hit_display.h"
@@ -159,6 +160,7 @@ void CFinderWindow::ShowFailure(const IndexFailure& failure) {
       return;
     case IndexProblem::kBusy:
       SetStatus(UiText(Text::kIndexBusy), true);
+      SetTimer(m_window, kBusyRetryTimer, kBusyRetryMilliseconds, nullptr);
       return;
     case IndexProblem::kDamaged:
       SetStatus(FormatText(UiText(Text::kIndexDamaged), {failure.detail}), true);

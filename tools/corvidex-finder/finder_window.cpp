@@ -8,6 +8,7 @@
 
 #include <iterator>
 
+#include "busy_retry.h"
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "ui_text.h"
@@ -136,6 +137,9 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(m_window, kTypingTimer);
         m_typingPending = false;
         Search(0);
+      } else if (wParam == kBusyRetryTimer) {
+        KillTimer(m_window, kBusyRetryTimer);
+        Search(m_position.skip);
       }
       return 0;
     case WM_ACTIVATE:

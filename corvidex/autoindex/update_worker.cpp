@@ -1,0 +1,186 @@
+#include "autoindex/update_worker.h"
+
+#include <utility>
+
+#include "text/code_page.h"
+
+class CUpdateWorker::CLock {
+ public:
+  explicit CLock(CRITICAL_SECTION& section) : m_section(section) { EnterCriticalSection(&m_section); }
+  ~CLock() { LeaveCriticalSection(&m_section); }
+  CLock(const CLock&) = delete;
+  CLock& operator=(const CLock&) = delete;
+
+ private:
+  CRITICAL_SECTION& m_section;
+};
+
+namespace {
+
+// Longest a stop waits for the batch being written: a close of a large index flushes for seconds.
+constexpr DWORD kStopWaitMilliseconds = 15000;
+// A reader holds the index for a search (a fraction of a second); the writer tries again this often, for this
+// long, before it gives the pass up as busy (another program that keeps the index open).
+constexpr DWORD kBusyRetryMilliseconds = 100;
+constexpr DWORD kBusyWaitMilliseconds = 5000;
+
+std::size_t TextBytes(const UpdateBatch& batch) {
+  std::size_t bytes = 0;
+  for (const QueuedMessage& message : batch.messages) bytes += message.rawText.size();
+  return bytes;
+}
+
+}  // namespace
+
+CUpdateWorker::CUpdateWorker(std::string indexPath, bool skipUnchanged, DocumentFormat format)
+    : m_indexPath(std::move(indexPath)), m_skipUnchanged(skipUnchanged), m_format(format) {
+  InitializeCriticalSection(&m_section);
+}
+
+CUpdateWorker::~CUpdateWorker() {
+  if (m_thread) {
+    // At the end of the process the thread is gone already (its handle is signalled) and nothing can be waited
+    // for. When the client unloads the plug-in, this runs under the loader lock, so the thread's own end cannot be
+    // waited for (it needs that lock): the thread signals m_finished after its last call of the library and then
+    // only returns.
+    if (WaitForSingleObject(m_thread, 0) == WAIT_TIMEOUT) {
+      {
+        const CLock lock(m_section);
+        m_stop = true;
+      }
+      SetEvent(m_wake);
+      WaitForSingleObject(m_finished, kStopWaitMilliseconds);
+    }
+    CloseHandle(m_thread);
+  }
+  if (m_wake) CloseHandle(m_wake);
+  if (m_finished) CloseHandle(m_finished);
+  DeleteCriticalSection(&m_section);
+}
+
+bool CUpdateWorker::StartThread() {
+  if (m_thread) return true;
+  if (!m_db) m_db = std::make_unique<CEstraierDb>();
+  if (!m_db->IsLoaded()) return false;
+  if (!m_wake) m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!m_finished) m_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!m_wake || !m_finished) return false;
+  m_thread = CreateThread(nullptr, 0, &CUpdateWorker::ThreadProc, this, 0, nullptr);
+  return m_thread != nullptr;
+}
+
+bool CUpdateWorker::Submit(UpdateBatch batch) {
+  if (!StartThread()) return false;
+  {
+    const CLock lock(m_section);
+    m_queuedBytes += TextBytes(batch);
+    m_queue.push_back(std::move(batch));
+  }
+  SetEvent(m_wake);
+  return true;
+}
+
+std::size_t CUpdateWorker::QueuedBytes() const {
+  const CLock lock(m_section);
+  return m_queuedBytes;
+}
+
+bool CUpdateWorker::IsIdle() const {
+  const CLock lock(m_section);
+  return m_queue.empty() && !m_writing && !m_open;
+}
+
+void CUpdateWorker::DropQueued() {
+  {
+    const CLock lock(m_section);
+    m_queue.clear();
+    m_queuedBytes = 0;
+    m_closeNext = true;
+  }
+  if (m_wake) SetEvent(m_wake);
+}
+
+std::vector<CUpdateWorker::Report> CUpdateWorker::TakeReports() {
+  const CLock lock(m_section);
+  return std::exchange(m_reports, {});
+}
+
+DWORD WINAPI CUpdateWorker::ThreadProc(void* self) {
+  auto* worker = static_cast<CUpdateWorker*>(self);
+  worker->Run();
+  SetEvent(worker->m_finished);
+  return 0;  // nothing of this module runs after the event but this return
+}
+
+void CUpdateWorker::Run() {
+  CodePageConverter converter;  // one growing buffer for the texts of undecoded documents
+  std::string text;
+  DWORD busySince = 0;
+  bool waitingForReaders = false;
+  const auto busyWait = [&] {
+    const DWORD now = GetTickCount();
+    if (!waitingForReaders) {
+      waitingForReaders = true;
+      busySince = now;
+    }
+    {
+      const CLock lock(m_section);
+      if (m_stop || m_closeNext) return false;  // the plug-in unloads, or a menu job takes over
+    }
+    if (now - busySince >= kBusyWaitMilliseconds) return false;
+    Sleep(kBusyRetryMilliseconds);
+    return true;
+  };
+  CBatchWriter writer(
+      *m_db, m_indexPath, m_skipUnchanged, m_format,
+      [&](std::string_view raw) {
+        text.assign(raw);
+        return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
+      },
+      busyWait);
+  for (;;) {
+    UpdateBatch batch;
+    bool haveBatch = false;
+    bool closeOnly = false;
+    {
+      const CLock lock(m_section);
+      if (m_stop) break;
+      if (!m_queue.empty()) {
+        batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queuedBytes -= TextBytes(batch);
+        haveBatch = true;
+        m_writing = true;
+        m_open = true;  // until the writer says otherwise below
+      } else if (m_closeNext) {
+        closeOnly = true;
+        m_writing = true;
+      }
+      m_closeNext = false;
+    }
+    if (closeOnly) {
+      writer.Close();
+      const CLock lock(m_section);
+      m_writing = false;
+      m_open = false;
+      continue;
+    }
+    if (!haveBatch) {
+      WaitForSingleObject(m_wake, INFINITE);
+      continue;
+    }
+    Report report;
+    report.pass = batch.pass;
+    waitingForReaders = false;
+    report.outcome = writer.Write(batch);
+    report.closed = !writer.IsOpen();
+    report.listing = batch.listing;
+    const CLock lock(m_section);
+    m_writing = false;
+    m_open = writer.IsOpen();
+    if (report.closed || report.listing || report.outcome.stored || report.outcome.removed ||
+        report.outcome.fault != CBatchWriter::Fault::kNone)
+      m_reports.push_back(std::move(report));
+  }
+  writer.Close();
+}

@@ -1,0 +1,196 @@
+"""Corvidex's quiet updates (autoindex=on) and its search window item (searchmenu=on) in the mail client stand-in.
+
+The plug-in folder is laid out as on a user's machine: Corvidex.dll with its index beside it, estraier.dll,
+corvidex-search.exe and corvidex-finder.exe. The user is idle throughout unless a test makes input: nobody touches
+the virtual display, so the client's idle clock (GetLastInputInfo) only grows.
+"""
+import shutil
+import time
+import unittest
+from unittest import mock
+
+import corvidex_wine as cw
+import index_holder
+import standin
+import winenv
+from finder_window import FinderWindow
+
+SEARCH, FINDER = "corvidex-search.exe", "corvidex-finder.exe"
+INDEX_FOLDER = cw.INDEX_FOLDER_NAME
+OPEN_SEARCH_WINDOW = 35004
+INBOX = "taro/受信箱"
+CONF = f"index={INDEX_FOLDER}\nreindex=changed\ndecode=mime\nautoindex=on\nsearchmenu=on\n"
+
+
+def message(subject, body):
+    return f"From: 山田 <yamada@example.jp>\r\nSubject: {subject}\r\nDate: Mon, 1 Jan 2024 09:00:00 +0900\r\n\r\n{body}\r\n"
+
+
+class QuietUpdates(unittest.TestCase):
+    def setUp(self):
+        self.store = standin.Store.temporary(self)
+        self.plugins = standin.plugin_folder(self, [cw.PLUGIN, "estraier.dll", SEARCH, FINDER], {"Corvidex.conf": CONF})
+        self.index = self.plugins / INDEX_FOLDER
+
+    def search(self, word):
+        """(exit code, URIs) of corvidex-search beside the plug-in."""
+        result = winenv.run(str(self.plugins / SEARCH), ["--max", "1000", word], timeout=60)
+        lines = [line.split("\t") for line in result.stdout.decode("cp932").split("\r\n") if line]
+        return result.returncode, [fields[4] for fields in lines]
+
+    def wait_until_found(self, word, uris, timeout=60):
+        """Seconds until corvidex-search lists exactly uris for word (it may find the index busy meanwhile)."""
+        start = time.monotonic()
+        found = None
+        while time.monotonic() - start < timeout:
+            code, found = self.search(word)
+            if code in (0, 1) and sorted(found) == sorted(uris):
+                return time.monotonic() - start
+            time.sleep(0.2)
+        self.fail(f"{word}: {found} instead of {uris} after {timeout} s")
+
+    def start(self, script, env=None):
+        winenv.environment()
+        with mock.patch.dict("os.environ", env or {}):
+            return standin.start_standin(self.store, plugins=[self.plugins / cw.PLUGIN], script=script)
+
+    def test_folder_on_screen_is_indexed_and_deleted_messages_leave_without_a_folder_selected(self):
+        first = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        second = self.store.add_message(INBOX, "0002.eml", message("会議", "紅葉狩りの集合場所"))
+        self.store.add_message("taro/送信済み", "0001.eml", message("送信", "紅葉狩りの返事"))
+        with self.start([f"select {INBOX}"]) as client:
+            client.wait_ready()
+            # Only the folder on screen: the other folder's message stays out.
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first, "cvdx:" + second])
+            journal = client.journal_so_far()
+        self.assertEqual([f[0] for f in journal.lines("selected-folder")][-1], self.store.folder_ctxpath(INBOX))
+        self.assertEqual(journal.msgboxes(), [])
+        self.assertEqual(journal.lines("dialog"), [])
+        self.assertEqual(journal.calls("EDA_RunMacro"), [])  # never a folder opened by Corvidex
+
+        with self.start([f"select {INBOX}", f"delete {INBOX} 0002.eml"]) as client:
+            client.wait_ready()
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first])
+            journal = client.stop()
+        self.assertEqual(journal.lines("selected-folder"), [[""], [self.store.folder_ctxpath(INBOX)]])
+        self.assertEqual(journal.calls("EDA_RunMacro"), [])
+        self.assertEqual(journal.calls("EDA_SelectMessage"), [])
+
+    def test_input_a_dialog_or_a_receive_pauses_the_update_which_resumes_after_it(self):
+        for i in range(60):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i} 紅葉狩り"))
+        typing = [statement for _ in range(6) for statement in ("input key", "wait 500")] + ["input mouse"]
+        cases = [
+            ("typing and clicking", typing),
+            ("a modal dialog of the client", ["msgbox 3000 待って"]),
+            ("a send/receive", ["receive-begin", "wait 3000", "receive-end"]),
+        ]
+        for name, interruption in cases:
+            with self.subTest(name):
+                if self.index.exists():
+                    shutil.rmtree(self.index)
+                # The client hands out a text in 40 ms: the pass is under way when the interruption comes 2.6 s
+                # after the folder was opened.
+                script = [f"select {INBOX}", "wait 2600", *interruption, "idle", "wait 9000"]
+                journal = cw.run(self.store, self.plugins, script, env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "40"})
+                records = journal.records
+                first = next(i for i, (kind, f) in enumerate(records) if kind == "script" and "wait 2600" in f[1])
+                begin = next(i for i, (kind, _) in enumerate(records) if kind == "script" and i > first)
+                end = next(i for i, (kind, f) in enumerate(records) if kind == "script" and f[1] == "idle")
+                reads = [i for i, (kind, f) in enumerate(records) if kind == "call" and f[0] == "EDA_GetMessage"]
+                self.assertTrue(any(i < begin for i in reads), "the pass had begun before")
+                self.assertEqual([i for i in reads if begin < i < end], [], "messages read meanwhile")
+                self.assertTrue(any(i > end for i in reads), "the pass went on afterwards")
+                self.assertEqual(len(cw.dump(str(self.index)).by_uri), 60)
+
+    def test_mail_delivered_into_the_folder_on_screen_is_found_after_a_moment_of_idleness(self):
+        first = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        # More messages than the tail that a pass looks up first, so that both lookups are made.
+        for i in range(2, 302):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i}"))
+        incoming = standin.incoming_folder(self, {"0302.eml": message("新着", "紅葉狩りの写真")})
+        with self.start([f"select {INBOX}"]) as client:
+            client.wait_ready()
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first])
+            client.run([f"deliver {INBOX} 0302.eml {incoming}\\0302.eml"])
+            self.wait_until_found("紅葉狩り", ["cvdx:" + first, "cvdx:" + self.store.message_path(INBOX, "0302.eml")])
+            # The pass goes on over the whole folder.
+            self.wait_until_found("本文", ["cvdx:" + self.store.message_path(INBOX, f"{i:04}.eml") for i in range(2, 302)])
+            journal = client.stop()
+        # The root at start, then the script's folder: none selected by Corvidex.
+        self.assertEqual(journal.lines("selected-folder"), [[""], [self.store.folder_ctxpath(INBOX)]])
+        self.assertEqual(journal.calls("EDA_RunMacro"), [])
+        self.assertEqual(journal.msgboxes(), [])
+
+    def test_menu_job_during_a_quiet_update_stores_every_message(self):
+        for i in range(80):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i}"))
+        journal = cw.run(self.store, self.plugins,
+                         [f"select {INBOX}", "wait 3000", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"],
+                         env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "20"})
+        command = next(i for i, (kind, f) in enumerate(journal.records) if kind == "script" and "command" in f[1])
+        quiet_reads = [f for kind, f in journal.records[:command] if kind == "call" and f[0] == "EDA_GetMessage"]
+        self.assertTrue(0 < len(quiet_reads) < 80, "the job came while a quiet update was under way")
+        boxes = journal.msgboxes()
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertIn("doc num: 80", boxes[0].text)  # a summary, not "another program holds the index"
+        self.assertEqual(len(cw.dump(str(self.index)).by_uri), 80)
+
+    def test_without_the_setting_nothing_is_indexed_by_itself(self):
+        (self.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
+        self.store.add_message(INBOX, "0001.eml", message("見積", "本文"))
+        journal = cw.run(self.store, self.plugins, [f"select {INBOX}", "wait 4000"])
+        self.assertFalse(self.index.exists())
+        self.assertEqual(journal.calls("EDA_GetMessage"), [])
+        # The submenu holds the four commands, as before the settings existed.
+        self.assertEqual([f[2] for f in journal.lines("menu-item")], ["35000", "35001", "35002", "35003"])
+
+
+def probe(*commands, check=True):
+    """Runs finder-probe against the search window on the display; returns its lines split at tabs."""
+    result = winenv.run(winenv.binary("finder-probe.exe"), list(commands), timeout=120)
+    lines = [line.split("\t") for line in result.stdout.decode("utf-8").splitlines()]
+    if check and result.returncode != 0:
+        raise AssertionError(f"finder-probe {' '.join(commands)}: {lines}")
+    return result.returncode, lines
+
+
+class SearchWindow(unittest.TestCase):
+    def test_busy_index_is_searched_again_by_itself_once_free(self):
+        store = standin.Store.temporary(self)
+        store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        plugins = standin.plugin_folder(self, [cw.PLUGIN, "estraier.dll", FINDER],
+                                        {"Corvidex.conf": f"index={INDEX_FOLDER}\n"})
+        cw.run(store, plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
+        with FinderWindow(plugins / FINDER) as finder:
+            with index_holder.Held(self, str(plugins / INDEX_FOLDER), index_holder.WRITER):
+                self.assertIn("更新中", finder.search("紅葉狩り", "更新中"))
+            # No click on Retry, no F5: the window finds the index free by itself.
+            finder.probe("wait-status", "1～1 件目", "30")
+            self.assertEqual(finder.rows()[0][3], "見積のお願い")
+
+    def test_the_item_opens_one_search_window_on_the_same_index(self):
+        store = standin.Store.temporary(self)
+        path = store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        plugins = standin.plugin_folder(self, [cw.PLUGIN, "estraier.dll", FINDER],
+                                        {"Corvidex.conf": "index=索引\nsearchmenu=on\n"})
+        cw.run(store, plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
+        winenv.environment()
+        with standin.start_standin(store, plugins=[plugins / cw.PLUGIN],
+                                   script=[f"command {cw.PLUGIN} {OPEN_SEARCH_WINDOW}", "wait 1000",
+                                           f"command {cw.PLUGIN} {OPEN_SEARCH_WINDOW}", "wait 1000"]) as client:
+            client.wait_ready()
+            journal = client.journal_so_far()
+            items = [f for f in journal.lines("menu-item") if f[2] == str(OPEN_SEARCH_WINDOW)]
+            self.assertEqual([f[1] for f in items], ["メール検索(&F)..."])
+            # The window the plug-in started searches the plug-in's index.
+            lines = probe("wait-window", "30", "type", "紅葉狩り", "wait-status", "件目", "30", "rows")[1]
+            self.assertIn("1～1 件目", lines[-2][1])
+            self.assertEqual(lines[-1][4], "見積のお願い", path)
+            probe("close")
+            # It was the only one: the second click brought it to the front instead of starting another.
+            self.assertNotEqual(probe("wait-window", "3", check=False)[0], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

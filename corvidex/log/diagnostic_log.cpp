@@ -4,6 +4,12 @@
 #include <memory>
 #include <stdexcept>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <mutex>
+#endif
+
 namespace {
 // The name of the Japanese locale differs between platforms; the stream library may know none of them.
 #if defined(_WIN32)
@@ -25,6 +31,43 @@ std::locale JapaneseOrClassicLocale() {
 
 // The log switch: built in and on.
 constexpr bool kLogEnabled = true;
+
+// Lines come from the client's thread (jobs, faults of the quiet updates) and from the quiet updates' writer thread
+// (what the message reader noticed): one line is written whole before the next begins. The Windows flavours use a
+// slim reader/writer lock, which needs no set-up or clean-up (mingw's win32 thread model has no std::mutex).
+class CLineLock {
+ public:
+#if defined(_WIN32)
+  void lock() { AcquireSRWLockExclusive(&m_lock); }
+  void unlock() { ReleaseSRWLockExclusive(&m_lock); }
+
+ private:
+  SRWLOCK m_lock = SRWLOCK_INIT;
+#else
+  void lock() { m_lock.lock(); }
+  void unlock() { m_lock.unlock(); }
+
+ private:
+  std::mutex m_lock;
+#endif
+};
+
+CLineLock& LogLineLock() {
+  static CLineLock lock;
+  return lock;
+}
+
+// Holds the log's line lock for its lifetime.
+class CLineLockHolder {
+ public:
+  explicit CLineLockHolder(CLineLock& lock) : m_lock(lock) { m_lock.lock(); }
+  ~CLineLockHolder() { m_lock.unlock(); }
+  CLineLockHolder(const CLineLockHolder&) = delete;
+  CLineLockHolder& operator=(const CLineLockHolder&) = delete;
+
+ private:
+  CLineLock& m_lock;
+};
 }  // namespace
 
 bool CDiagnosticLog::Open(const std::string& path) {
@@ -39,6 +82,11 @@ bool CDiagnosticLog::Open(const std::string& path) {
 }
 
 void CDiagnosticLog::WriteLine(std::string_view line) {
+  CLineLockHolder holder(LogLineLock());
+  WriteLineLocked(line);
+}
+
+void CDiagnosticLog::WriteLineLocked(std::string_view line) {
   if (!m_stream.is_open()) return;
   // Text mode turns the line feed into the platform's line end.
   m_stream.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -55,6 +103,7 @@ std::unique_ptr<CDiagnosticLog>& PluginLog() {
 }  // namespace
 
 bool StartDiagnosticLog(const char* path) {
+  LogLineLock();  // made here, on the client's thread, before any other thread may write a line
   std::unique_ptr<CDiagnosticLog>& log = PluginLog();
   if (!kLogEnabled || log) return true;
   log = std::make_unique<CDiagnosticLog>();

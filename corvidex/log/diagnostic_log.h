@@ -20,11 +20,13 @@ class CDiagnosticLog {
 
   bool IsOpen() const { return m_stream.is_open(); }
   // Appends line and a line end (CR LF on Windows), written through at once so that the line survives a crash of
-  // the client. Nothing while the stream is closed.
+  // the client. Nothing while the stream is closed. Safe from several threads: each line is written whole.
   void WriteLine(std::string_view line);
   const std::string& Path() const { return m_path; }
 
  private:
+  void WriteLineLocked(std::string_view line);
+
   std::string m_path;
   std::ofstream m_stream;
 };

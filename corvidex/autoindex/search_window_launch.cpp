@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/code_page.h"
+
 namespace {
 
 constexpr wchar_t kSearchWindowClass[] = L"CorvidexFinderWindow";  // the class that corvidex-finder registers
@@ -13,15 +15,6 @@ constexpr const char kCannotStartText[] =
     "Corvidex \x82\xCC\x8C\x9F\x8D\xF5\x83\x45\x83\x42\x83\x93\x83h\x83\x45 corvidex-finder.exe "
     "\x82\xF0\x8AJ\x82\xAF\x82"
     "\xDC\x82\xB9\x82\xF1:";
-
-std::wstring WideFromSystem(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
 
 std::wstring ProgramBeside(HMODULE module) {
   std::vector<wchar_t> path(MAX_PATH);
@@ -56,7 +49,7 @@ std::wstring Quoted(const std::wstring& argument) {
 }
 
 void ReportCannotStart(HWND owner, const std::wstring& program, DWORD error) {
-  std::wstring text = WideFromSystem(kCannotStartText) + L"\n" + program;
+  std::wstring text = WideFromSystemCodePage(kCannotStartText) + L"\n" + program;
   wchar_t* message = nullptr;
   if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr) &&
@@ -77,7 +70,7 @@ bool OpenSearchWindow(HMODULE module, const std::string& indexPath, HWND owner) 
     return true;
   }
   const std::wstring program = ProgramBeside(module);
-  std::wstring commandLine = Quoted(program) + L" --index " + Quoted(WideFromSystem(indexPath));
+  std::wstring commandLine = Quoted(program) + L" --index " + Quoted(WideFromSystemCodePage(indexPath));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -5,16 +5,9 @@
 
 #include <vector>
 
-namespace {
+#include "text/code_page.h"
 
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
+namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -66,7 +59,7 @@ std::uint64_t TreeSize(const std::wstring& folder) {
 }  // namespace
 
 std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
-  std::wstring folder = Wide(path);
+  std::wstring folder = WideFromSystemCodePage(path);
   for (;;) {
     ULARGE_INTEGER available;
     if (!folder.empty() && GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {
@@ -81,21 +74,21 @@ std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromSystemCodePage(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool RenameFolder(const std::string& from, const std::string& to) {
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
+  return MoveFileExW(WideFromSystemCodePage(from).c_str(), WideFromSystemCodePage(to).c_str(), 0) != 0;
 }
 
 bool RemoveFolderTree(const std::string& path) {
   if (!FolderExists(path)) return true;
-  RemoveTree(Wide(path));
+  RemoveTree(WideFromSystemCodePage(path));
   return !FolderExists(path);
 }
 
-std::uint64_t FolderSize(const std::string& path) { return TreeSize(Wide(path)); }
+std::uint64_t FolderSize(const std::string& path) { return TreeSize(WideFromSystemCodePage(path)); }
 
 #else
 #include <sys/statvfs.h>

@@ -82,3 +82,12 @@ const char* CodePageConverter::Convert(const char* source, int sourceCodePage, i
   if (FromWide(m_wide.data(), targetCodePage, m_converted.data(), needed) != needed) return nullptr;
   return m_converted.data();
 }
+
+std::wstring WideFromSystemCodePage(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length - 1));
+  return wide;
+}

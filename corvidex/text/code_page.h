@@ -1,6 +1,7 @@
 // Conversion of NUL-terminated texts between the client's code page (932) and UTF-8, through UTF-16.
 #pragma once
 
+#include <string>
 #include <vector>
 
 constexpr int kClientCodePage = 932;
@@ -11,6 +12,10 @@ constexpr int kUtf8CodePage = 65001;
 // converted (target untouched). A character that the target code page lacks makes the text unconvertible, so that
 // no stand-in character ends up in a path.
 int ConvertCodePage(const char* source, int sourceCodePage, char* target, int targetCodePage, int targetSize);
+
+// The text in the system's ANSI code page (a path from the configuration) as UTF-16, for the wide file and process
+// functions; empty when it cannot be converted.
+std::wstring WideFromSystemCodePage(const std::string& text);
 
 // Converts texts of any length into a buffer that grows to the converted size and is reused from one text to the
 // next, so that no text is cut or left out however much it grows (a half-width katakana byte of code page 932

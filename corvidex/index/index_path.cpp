@@ -7,3 +7,11 @@ std::string ResolveIndexPath(const std::string& configPath, const std::string& v
   const std::string libraryFolder = lastBackslash == std::string::npos ? "" : configPath.substr(0, lastBackslash + 1);
   return libraryFolder + folder;
 }
+
+std::string RecentIndexPath(const std::string& indexPath) {
+  std::string path = indexPath;
+  // A separator after a drive (`D:\`) is the root itself and stays: "D:.recent" would lie elsewhere.
+  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':')
+    path.pop_back();
+  return path + ".recent";
+}

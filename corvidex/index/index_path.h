@@ -10,3 +10,9 @@ inline constexpr const char* kDefaultIndexFolder = "cascket";
 // becoming kDefaultIndexFolder) is appended, with no separator added or removed, to configPath cut after its last
 // backslash: the library's own folder.
 std::string ResolveIndexPath(const std::string& configPath, const std::string& value);
+
+// The recent-mail database of the quiet updates (Corvidex.conf's autoindex): a small database beside the index,
+// whose flush takes milliseconds where the large index's takes seconds, searched together with the index and merged
+// into it at a quiet moment or by the next menu job. Its folder is the index's path, trailing separators removed,
+// followed by ".recent".
+std::string RecentIndexPath(const std::string& indexPath);

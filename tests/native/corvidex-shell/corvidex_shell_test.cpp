@@ -32,6 +32,19 @@ TEST(IndexPath, CutsAfterTheLastBackslashOnly) {
             "C:\\Program Files\\Edmax.v2\\plugins/x\\cascket");
 }
 
+TEST(IndexPath, RecentDatabaseLiesBesideTheIndex) {
+  const struct {
+    const char* index;
+    const char* recent;
+  } cases[] = {
+      {"C:\\Tools\\cascket", "C:\\Tools\\cascket.recent"},
+      {"C:\\Tools\\cascket\\", "C:\\Tools\\cascket.recent"},  // a trailing separator does not put it inside
+      {"C:\\Tools\\cascket/\\", "C:\\Tools\\cascket.recent"},
+      {"D:\\", "D:\\.recent"},  // the root stays the root
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecentIndexPath(c.index), c.recent) << "index: " << c.index;
+}
+
 TEST(JobSummary, ElapsedTimeKeepsThreeDigitsOfMilliseconds) {
   const struct {
     unsigned milliseconds;

@@ -75,9 +75,9 @@ long EnvironmentNumber(const char* name, long fallback) {
   return *end == '\0' && number >= 0 ? number : fallback;
 }
 
-void WaitAsLargeIndexFlush(const DocumentStore& store) {
+void WaitAsLargeIndex(const DocumentStore& store) {
   const long delay = EnvironmentNumber("ESTRAIER_STANDIN_FLUSH_DELAY_MS", 0);
-  if (delay <= 0 || store.pendingWordCount() == 0) return;
+  if (delay <= 0) return;
   if (static_cast<long>(store.documentCount()) < EnvironmentNumber("ESTRAIER_STANDIN_FLUSH_DELAY_DOCS", 10000)) return;
 #if defined(_WIN32)
   Sleep(static_cast<DWORD>(delay));
@@ -85,6 +85,10 @@ void WaitAsLargeIndexFlush(const DocumentStore& store) {
   const timespec wait{delay / 1000, (delay % 1000) * 1000000L};
   nanosleep(&wait, nullptr);
 #endif
+}
+
+void WaitAsLargeIndexFlush(const DocumentStore& store) {
+  if (store.pendingWordCount() > 0) WaitAsLargeIndex(store);
 }
 
 bool Flush(ESTDB* db, int max) {
@@ -231,6 +235,42 @@ int est_db_put_doc(ESTDB* db, ESTDOC* doc, int options) {
     return 0;
   }
   doc->id = id;
+  return 1;
+}
+
+// Merging puts every live document of the named database into this one, in the order of its ids, as est_db_put_doc
+// with ESTPDCLEAN would (a document of the same URI is replaced); the named database is read, not changed. On a
+// large index the library's merge costs about what a flush does, before the close's own flush (ESTRAIER_STANDIN_
+// FLUSH_DELAY_MS).
+int est_db_merge(ESTDB* db, const char* name, int) {
+  if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
+  if (!name) {
+    db->ecode = kErrorInvalid;
+    return 0;
+  }
+  int ecode = kErrorNone;
+  const auto source = DocumentStore::Open(name, OpenMode{false, false, true, false}, ecode);
+  if (!source) {
+    db->ecode = ecode;
+    return 0;
+  }
+  Inform(db, "merging");
+  if (source->documentCount() > 0) WaitAsLargeIndex(*db->store);
+  for (const int id : source->DocumentIds()) {
+    ESTDOC doc;
+    if (!source->Read(id, doc)) {
+      db->ecode = kErrorDatabase;
+      return 0;
+    }
+    if (db->store->IsStuck(doc.attrs["@uri"])) {
+      db->ecode = kErrorDatabase;
+      return 0;
+    }
+    if (db->store->Put(std::move(doc.attrs), doc.texts.items, doc.hiddenTexts) == 0) {
+      FailWrite(db);
+      return 0;
+    }
+  }
   return 1;
 }
 

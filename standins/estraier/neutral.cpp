@@ -25,7 +25,6 @@ void Refuse(ESTDB* db) {
 extern "C" {
 
 int est_db_add_attr_index(ESTDB* db, const char*, int) { return Refuse(db), 0; }
-int est_db_merge(ESTDB* db, const char*, int) { return Refuse(db), 0; }
 int est_db_edit_doc(ESTDB* db, ESTDOC*) { return Refuse(db), 0; }
 void est_db_set_cache_size(ESTDB*, size_t, int, int, int) {}
 int est_db_add_pseudo_index(ESTDB* db, const char*) { return Refuse(db), 0; }

@@ -153,7 +153,7 @@ struct BehaviourCase {
   const char* name;  // a GoogleTest-friendly name: letters, digits and underscores
   void (*run)(CaseContext& ctx);
 };
-// Every case of the table, those of PhraseCases, LockingCases, CopyCases and FullVolumeCases included.
+// Every case of the table, those of PhraseCases, LockingCases, CopyCases, MergeCases and FullVolumeCases included.
 const std::vector<BehaviourCase>& BehaviourCases();
 // The cases of locking between processes and of a killed writer (behaviour_locking.cpp); they start a second
 // process, estraier-holder, which must lie beside the test program.
@@ -162,6 +162,8 @@ const std::vector<BehaviourCase>& LockingCases();
 const std::vector<BehaviourCase>& PhraseCases();
 // The cases of reading every document back whole, for a rebuild (behaviour_copy.cpp).
 const std::vector<BehaviourCase>& CopyCases();
+// The case of merging one database into another, for the recent-mail database (behaviour_merge.cpp).
+const std::vector<BehaviourCase>& MergeCases();
 // The cases of a full volume (behaviour_full_volume.cpp). They need a small volume of their own, a folder named by
 // ESTRAIER_SMALL_VOLUME on a volume of a few dozen MiB that they may fill, and are skipped without one.
 const std::vector<BehaviourCase>& FullVolumeCases();

@@ -586,6 +586,7 @@ const std::vector<BehaviourCase>& BehaviourCases() {
     all.insert(all.end(), PhraseCases().begin(), PhraseCases().end());
     all.insert(all.end(), LockingCases().begin(), LockingCases().end());
     all.insert(all.end(), CopyCases().begin(), CopyCases().end());
+    all.insert(all.end(), MergeCases().begin(), MergeCases().end());
     all.insert(all.end(), FullVolumeCases().begin(), FullVolumeCases().end());
     return all;
   }();

@@ -35,6 +35,7 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/index_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/md5.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_indexer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/recent_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log/diagnostic_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/autoindex_settings.cpp

@@ -3,13 +3,26 @@
 #include <utility>
 
 #include "autoindex/folder_removals.h"
+#include "index/index_files.h"
 #include "index/index_open_failure.h"
+#include "index/index_path.h"
 #include "index/message_indexer.h"
+#include "index/recent_index.h"
 
-CBatchWriter::CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnchanged, DocumentFormat format,
-                           Utf8Text utf8Text, BusyWait busyWait)
-    : m_db(db),
+namespace {
+constexpr const char* kUriScheme = "cvdx:";
+// A merged recent database that a search holds for a moment is tried again this often before it is emptied
+// through the library instead.
+constexpr int kDiscardAttempts = 20;
+constexpr unsigned kDiscardPauseMilliseconds = 50;
+}  // namespace
+
+CBatchWriter::CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string indexPath, bool skipUnchanged,
+                           DocumentFormat format, Utf8Text utf8Text, BusyWait busyWait)
+    : m_recent(recent),
+      m_index(index),
       m_indexPath(std::move(indexPath)),
+      m_recentPath(RecentIndexPath(m_indexPath)),
       m_skipUnchanged(skipUnchanged),
       m_format(format),
       m_utf8Text(std::move(utf8Text)),
@@ -17,29 +30,37 @@ CBatchWriter::CBatchWriter(CEstraierDb& db, std::string indexPath, bool skipUnch
 
 CBatchWriter::~CBatchWriter() { Close(); }
 
-bool CBatchWriter::Close() { return m_db.Close(); }
+bool CBatchWriter::Close() {
+  bool ok = true;
+  if (m_recent.IsOpen()) {
+    m_recentDocuments = m_recent.GetDocNum();
+    ok = m_recent.Close();
+  }
+  if (m_index.IsOpen()) ok = m_index.Close() && ok;
+  return ok;
+}
 
 void CBatchWriter::Fail(Outcome& outcome, Fault fault, int errorCode) {
   outcome.fault = fault;
   outcome.errorCode = errorCode;
 }
 
-bool CBatchWriter::Open(Outcome& outcome) {
-  if (m_db.IsOpen()) return true;
-  const char* path = m_indexPath.c_str();
-  if (m_db.Open(path)) return true;
-  int errorCode = m_db.LastErrorCode();
+bool CBatchWriter::OpenWaiting(CEstraierDb& db, const std::string& path, bool writer, Outcome& outcome) {
+  const char* const name = path.c_str();
+  const auto open = [&] { return writer ? db.Open(name) : db.OpenReader(name); };
+  if (open()) return true;
+  int errorCode = db.LastErrorCode();
   IndexOpenFailure failure = ClassifyOpenError(errorCode);
-  // Readers hold the index only while they search: this thread may wait for them, the client's never does.
+  // Readers hold a database only while they search: this thread may wait for them, the client's never does.
   while (failure == IndexOpenFailure::kBusy && m_busyWait && m_busyWait()) {
-    if (m_db.Open(path)) return true;
-    errorCode = m_db.LastErrorCode();
+    if (open()) return true;
+    errorCode = db.LastErrorCode();
     failure = ClassifyOpenError(errorCode);
   }
-  // A job that was killed leaves the index unusable for everyone until it is repaired; what it flushed stays.
+  // A job that was killed leaves a database unusable for everyone until it is repaired; what it flushed stays.
   if (failure == IndexOpenFailure::kDamaged) {
-    if (m_db.Repair(path) && m_db.Open(path)) return true;
-    errorCode = m_db.LastErrorCode();
+    if (db.Repair(name) && open()) return true;
+    errorCode = db.LastErrorCode();
     failure = ClassifyOpenError(errorCode);
   }
   Fail(outcome,
@@ -50,57 +71,87 @@ bool CBatchWriter::Open(Outcome& outcome) {
   return false;
 }
 
+bool CBatchWriter::OpenForUpdate(Outcome& outcome) {
+  if (!m_recent.IsOpen() && !OpenWaiting(m_recent, m_recentPath, true, outcome)) return false;
+  // Without an index yet (no job ran), everything is new and goes to the recent database.
+  return m_index.IsOpen() || !FolderExists(m_indexPath) || OpenWaiting(m_index, m_indexPath, false, outcome);
+}
+
 CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
   Outcome outcome;
   if (batch.pass != 0 && batch.pass == m_failedPass) {
     if (batch.closeAfter) Close();
     return outcome;
   }
-  if (!batch.messages.empty() || batch.complete) {
-    if (!Open(outcome)) {
+  if (batch.merge) {
+    Merge(outcome);
+    return outcome;
+  }
+  if (!batch.messages.empty() || batch.complete || batch.listing) {
+    if (!OpenForUpdate(outcome)) {
       m_failedPass = batch.pass;
+      Close();
       return outcome;
     }
-    CMessageIndexer indexer(m_db, m_skipUnchanged, m_format);
-    for (const QueuedMessage& message : batch.messages) {
-      const std::string_view raw(message.rawText);
-      switch (indexer.Index(message.utf8Path.c_str(), raw, [&] { return m_utf8Text(raw); })) {
-        case CMessageIndexer::Outcome::kStored:
-          ++outcome.stored;
-          break;
-        case CMessageIndexer::Outcome::kRemoved:
-          ++outcome.removed;
-          break;
-        case CMessageIndexer::Outcome::kFailed: {
-          int errorCode = m_db.ErrorCode();
-          if (errorCode == 0) errorCode = m_db.LastErrorCode();
-          Fail(outcome, Fault::kFailed, errorCode);
-          break;
-        }
-        default:
-          break;
-      }
-      if (outcome.fault != Fault::kNone) break;
-    }
+    StoreMessages(batch, outcome);
     // A listing only looks up its paths: the documents of gone messages are found (a read of every document of
     // the folder) once, at the end of the pass.
     if (outcome.fault == Fault::kNone && batch.complete && !batch.listing) RemoveGone(batch, outcome);
     if (outcome.fault == Fault::kNone && batch.listing) FindUnstamped(batch, outcome);
   }
+  if (outcome.fault == Fault::kNone && !m_indexRemovals.empty() && (batch.closeAfter || batch.complete))
+    RemoveFromIndex(outcome);
   if (outcome.fault != Fault::kNone) {
     m_failedPass = batch.pass;
-    Close();  // what was stored before the failure is kept where the library can keep it
+    m_indexRemovals.clear();  // the pass that starts over finds them again
+    Close();                  // what was stored before the failure is kept where the library can keep it
     return outcome;
   }
-  if (batch.closeAfter && !Close()) Fail(outcome, Fault::kFailed, m_db.LastErrorCode());
+  if (batch.closeAfter && !Close()) {
+    const int recentError = m_recent.LastErrorCode();
+    Fail(outcome, Fault::kFailed, recentError != 0 ? recentError : m_index.LastErrorCode());
+  }
   return outcome;
+}
+
+void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
+  CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
+  for (const QueuedMessage& message : batch.messages) {
+    const char* const path = message.utf8Path.c_str();
+    const std::string_view raw(message.rawText);
+    // Current in the index already: nothing to store (a newer one in the recent database is checked by the
+    // indexer itself).
+    if (m_skipUnchanged && m_index.IsOpen() && !m_recent.HasMessage(path) &&
+        m_index.StoredSourceStamp(path) == indexer.Stamp(raw))
+      continue;
+    switch (indexer.Index(path, raw, [&] { return m_utf8Text(raw); })) {
+      case CMessageIndexer::Outcome::kStored:
+        ++outcome.stored;
+        break;
+      case CMessageIndexer::Outcome::kRemoved:
+      case CMessageIndexer::Outcome::kRefused:
+        // It makes no document now: one made from an older text may not stay in the index either.
+        if (m_index.HasMessage(path)) m_indexRemovals.push_back(kUriScheme + message.utf8Path);
+        ++outcome.removed;
+        break;
+      case CMessageIndexer::Outcome::kFailed: {
+        int errorCode = m_recent.ErrorCode();
+        if (errorCode == 0) errorCode = m_recent.LastErrorCode();
+        Fail(outcome, Fault::kFailed, errorCode);
+        return;
+      }
+      default:
+        break;
+    }
+  }
 }
 
 void CBatchWriter::FindUnstamped(const UpdateBatch& batch, Outcome& outcome) {
   // Only whether a document exists, one lookup of its URI each: a new message has none. One made otherwise (an
   // older format, a changed text) is found by the pass over every text that follows.
   for (std::size_t i = 0; i < batch.presentPaths.size(); ++i) {
-    if (!m_skipUnchanged || !m_db.HasMessage(batch.presentPaths[i].c_str()))
+    const char* const path = batch.presentPaths[i].c_str();
+    if (!m_skipUnchanged || !(m_recent.HasMessage(path) || m_index.HasMessage(path)))
       outcome.unstamped.push_back(static_cast<int>(i));
   }
 }
@@ -111,18 +162,63 @@ void CBatchWriter::RemoveGone(const UpdateBatch& batch, Outcome& outcome) {
   // The folder's own messages: the prefix ends with the separator of a message path, so that subfolders and
   // siblings with longer names are not searched at all.
   const std::string prefix = batch.folderUtf8 + ":";
-  int count = 0;
-  int* ids = m_db.SearchFolder(prefix.c_str(), &count);
-  for (int i = 0; ids && i < count; ++i) {
-    char* uri = m_db.GetDocUri(ids[i]);
-    if (!uri) continue;  // removed or replaced since the last optimisation
-    const std::string_view text(uri);
-    const bool gone = IsMessageOfFolder(text, batch.folderUtf8) && !present.Contains(text.substr(5));
-    m_db.FreeMemory(uri);
-    if (gone) {
-      m_db.RemoveDoc(ids[i]);
+  for (CEstraierDb* db : {&m_recent, &m_index}) {
+    int count = 0;
+    int* ids = db->SearchFolder(prefix.c_str(), &count);
+    for (int i = 0; ids && i < count; ++i) {
+      char* uri = db->GetDocUri(ids[i]);
+      if (!uri) continue;  // removed or replaced since the last optimisation
+      const std::string_view text(uri);
+      if (IsMessageOfFolder(text, batch.folderUtf8) && !present.Contains(text.substr(5))) {
+        if (db == &m_recent) {
+          m_recent.RemoveDoc(ids[i]);
+          ++outcome.removed;
+        } else {
+          m_indexRemovals.emplace_back(text);  // the index is only read here
+        }
+      }
+      db->FreeMemory(uri);
+    }
+    db->FreeMemory(ids);
+  }
+}
+
+void CBatchWriter::RemoveFromIndex(Outcome& outcome) {
+  m_index.Close();  // the reader; the writer's lock is held only for the removals
+  if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  for (const std::string& uri : m_indexRemovals) {
+    if (const int id = m_index.IdOfUri(uri.c_str())) {
+      m_index.RemoveDoc(id, false);
       ++outcome.removed;
     }
   }
-  m_db.FreeMemory(ids);
+  m_indexRemovals.clear();
+  if (!m_index.Close()) Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+}
+
+void CBatchWriter::Merge(Outcome& outcome) {
+  if (!Close()) {
+    Fail(outcome, Fault::kFailed, m_recent.LastErrorCode());
+    return;
+  }
+  if (!FolderExists(m_recentPath)) {
+    m_recentDocuments = 0;
+    return;
+  }
+  if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  const RecentMergeOutcome merge = MergeRecentIndex(m_index, m_indexPath);
+  if (!merge.ok) {
+    m_index.Close();  // what was merged before the failure stays; the next merge replaces it
+    Fail(outcome, ClassifyOpenError(merge.errorCode) == IndexOpenFailure::kBusy ? Fault::kBusy : Fault::kFailed,
+         merge.errorCode);
+    return;
+  }
+  if (!m_index.Close()) {
+    Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+    return;
+  }
+  outcome.merged = merge.documents;
+  const bool discarded = !merge.discardDue ||
+                         DiscardRecentIndex(m_index.Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);
+  m_recentDocuments = discarded ? 0 : -1;
 }

@@ -50,3 +50,10 @@ void CQuietUpdatePolicy::PassFailed(unsigned now, unsigned retryAfter) {
   m_retryPending = true;
   m_retryAt = now + retryAfter;
 }
+
+bool CQuietUpdatePolicy::MergeDue(const ClientObservation& client, int recentDocuments, unsigned notBefore) const {
+  if (recentDocuments <= 0 || m_passNeeded || !client.mainWindowEnabled || client.communicating) return false;
+  if (client.now - notBefore > 0x7FFFFFFFu) return false;  // notBefore is still ahead (the clock may wrap)
+  const unsigned idleNeeded = recentDocuments >= kMergeDocuments ? kIdleMilliseconds : kMergeIdleMilliseconds;
+  return client.idleMilliseconds >= idleNeeded;
+}

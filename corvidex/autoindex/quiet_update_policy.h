@@ -42,6 +42,15 @@ class CQuietUpdatePolicy {
   void Restart();
 
   bool PassNeeded() const { return m_passNeeded; }
+
+  // The recent-mail database is merged into the index (which holds searches off for about a second) at a quiet
+  // moment: no pass is needed, no dialog is up, the client is not communicating, and the user has been away from
+  // keyboard and mouse for kMergeIdleMilliseconds (then nobody is typing a search either), or for the usual
+  // moment once the recent database has grown to kMergeDocuments (a first visit of a large folder), so that its
+  // own flushes stay small. Not before notBefore (a failed merge waits), and never with nothing to merge.
+  static constexpr unsigned kMergeIdleMilliseconds = 60000;
+  static constexpr int kMergeDocuments = 2000;
+  bool MergeDue(const ClientObservation& client, int recentDocuments, unsigned notBefore) const;
   const std::string& Folder() const { return m_folder; }
 
  private:

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "index/index_files.h"
+#include "index/index_path.h"
 #include "jobs/job_constants.h"
 #include "log/diagnostic_log.h"
 #include "plugin_module.h"
@@ -28,6 +30,8 @@ constexpr std::size_t kQueueBound = 8u << 20;
 // or full.
 constexpr unsigned kRetryBusyMilliseconds = 5000;
 constexpr unsigned kRetryFailedMilliseconds = 60000;
+// A merge that failed (the index busy with another program's job, or failing) is tried again after this long.
+constexpr unsigned kMergeRetryMilliseconds = 300000;
 // The status bar shows a pass's progress once it has taken this long, and then at most this often.
 constexpr DWORD kProgressAfterMilliseconds = 1000;
 constexpr DWORD kProgressPeriodMilliseconds = 500;
@@ -65,7 +69,9 @@ DWORD LastInputTime() {
 }  // namespace
 
 CQuietUpdater::CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format)
-    : m_mainWindow(mainWindow), m_worker(std::move(indexPath), skipUnchanged, format) {}
+    : m_mainWindow(mainWindow), m_worker(indexPath, skipUnchanged, format) {
+  m_recentDocuments = FolderExists(RecentIndexPath(indexPath)) ? 1 : 0;
+}
 
 CQuietUpdater::~CQuietUpdater() {
   if (m_period != 0 && m_mainWindow) KillTimer(m_mainWindow, kTimerId);
@@ -130,6 +136,7 @@ void CQuietUpdater::Tick() {
   }
   if (step != CQuietUpdatePolicy::Step::kWork) {
     Pause();
+    MergeWhenQuiet(client);
     return;
   }
   ArmTimer(kWorkPeriod);
@@ -179,6 +186,14 @@ void CQuietUpdater::Tick() {
       }
       return;
   }
+}
+
+void CQuietUpdater::MergeWhenQuiet(const ClientObservation& client) {
+  if (m_mergePending || m_burstOpen || !m_worker.IsIdle()) return;
+  if (!m_policy.MergeDue(client, m_recentDocuments, m_mergeNotBefore)) return;
+  UpdateBatch batch;
+  batch.merge = true;
+  if (m_worker.Submit(std::move(batch))) m_mergePending = true;
 }
 
 void CQuietUpdater::Pause() {
@@ -301,6 +316,16 @@ void CQuietUpdater::HandOver(bool closeAfter, bool complete) {
 void CQuietUpdater::HandleReports() {
   for (CUpdateWorker::Report& report : m_worker.TakeReports()) {
     const auto fault = report.outcome.fault;
+    if (report.recentDocuments >= 0) m_recentDocuments = report.recentDocuments;
+    if (report.merge) {
+      m_mergePending = false;
+      if (fault != CBatchWriter::Fault::kNone) m_mergeNotBefore = GetTickCount() + kMergeRetryMilliseconds;
+      char line[160];
+      std::snprintf(line, sizeof line, "quiet update: %d documents of recent mail merged into the index (fault %d)",
+                    report.outcome.merged, static_cast<int>(fault));
+      LogDiagnostic(line);
+      if (fault == CBatchWriter::Fault::kNone) continue;
+    }
     if (report.listing && fault == CBatchWriter::Fault::kNone && report.pass == m_pass &&
         (m_phase == Phase::kAwaitingTail || m_phase == Phase::kAwaitingListing)) {
       m_unstamped = std::move(report.outcome.unstamped);

@@ -54,6 +54,8 @@ class CQuietUpdater {
   // Hands over what the pass read so far; closeAfter ends the burst (the writer closes the index after it).
   void HandOver(bool closeAfter, bool complete);
   void Pause();
+  // Hands the writer a merge of the recent-mail database into the index when the moment is quiet enough.
+  void MergeWhenQuiet(const ClientObservation& client);
   void ShowStatus(const char* text);
   void ShowProgress();
   void ArmTimer(UINT period);
@@ -84,4 +86,9 @@ class CQuietUpdater {
   bool m_progressShown = false;
   DWORD m_progressShownAt = 0;
   int m_reportedFault = 0;  // the fault last told to the user (CBatchWriter::Fault); told again only after a change
+  // Documents in the recent-mail database as the writer last saw them; at start, 1 when its folder exists (a merge
+  // finds out), 0 when not.
+  int m_recentDocuments = 0;
+  bool m_mergePending = false;
+  DWORD m_mergeNotBefore = 0;
 };

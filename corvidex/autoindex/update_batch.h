@@ -23,4 +23,6 @@ struct UpdateBatch {
   // A listing: presentPaths holds every message path of the folder (messages is empty), and the writer tells
   // which of them have no document (new mail), so that the client's thread reads those before the rest.
   bool listing = false;
+  // A merge: the recent-mail database is moved into the index and removed (nothing else in the batch counts).
+  bool merge = false;
 };

@@ -60,8 +60,10 @@ CUpdateWorker::~CUpdateWorker() {
 
 bool CUpdateWorker::StartThread() {
   if (m_thread) return true;
-  if (!m_db) m_db = std::make_unique<CEstraierDb>();
-  if (!m_db->IsLoaded()) return false;
+  if (!m_recentDb) m_recentDb = std::make_unique<CEstraierDb>();
+  if (!m_recentDb->IsLoaded()) return false;
+  if (!m_indexDb) m_indexDb = std::make_unique<CEstraierDb>(m_recentDb->Loader());
+  if (!m_indexDb->IsLoaded()) return false;
   if (!m_wake) m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!m_finished) m_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!m_wake || !m_finished) return false;
@@ -132,7 +134,7 @@ void CUpdateWorker::Run() {
     return true;
   };
   CBatchWriter writer(
-      *m_db, m_indexPath, m_skipUnchanged, m_format,
+      *m_recentDb, *m_indexDb, m_indexPath, m_skipUnchanged, m_format,
       [&](std::string_view raw) {
         text.assign(raw);
         return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
@@ -175,10 +177,12 @@ void CUpdateWorker::Run() {
     report.outcome = writer.Write(batch);
     report.closed = !writer.IsOpen();
     report.listing = batch.listing;
+    report.merge = batch.merge;
+    if (report.closed) report.recentDocuments = writer.RecentDocuments();
     const CLock lock(m_section);
     m_writing = false;
     m_open = writer.IsOpen();
-    if (report.closed || report.listing || report.outcome.stored || report.outcome.removed ||
+    if (report.closed || report.listing || report.merge || report.outcome.stored || report.outcome.removed ||
         report.outcome.fault != CBatchWriter::Fault::kNone)
       m_reports.push_back(std::move(report));
   }

@@ -18,8 +18,10 @@ class CUpdateWorker {
   // and every batch that closed the index).
   struct Report {
     unsigned pass = 0;
-    bool closed = false;   // the batch closed the index
-    bool listing = false;  // the batch was a listing (outcome.unstamped answers it)
+    bool closed = false;       // the batch closed the index
+    bool listing = false;      // the batch was a listing (outcome.unstamped answers it)
+    bool merge = false;        // the batch was a merge
+    int recentDocuments = -1;  // in the recent-mail database after the batch, when closed; -1 when not known
     CBatchWriter::Outcome outcome;
   };
 
@@ -62,5 +64,8 @@ class CUpdateWorker {
   HANDLE m_wake = nullptr;      // set when the queue gets work or the thread must stop
   HANDLE m_finished = nullptr;  // set by the thread as its last act
   HANDLE m_thread = nullptr;
-  std::unique_ptr<CEstraierDb> m_db;  // used by the thread only; built and freed by the client's thread
+  // Used by the thread only; built and freed by the client's thread (the library is never unloaded by the thread,
+  // which may end while the client unloads the plug-in under the loader lock).
+  std::unique_ptr<CEstraierDb> m_recentDb;
+  std::unique_ptr<CEstraierDb> m_indexDb;
 };

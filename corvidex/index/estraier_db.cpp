@@ -186,8 +186,20 @@ void CEstraierDb::FreeMemory(void* memory) {
   if (memory && m_loaded) m_table->free(memory);
 }
 
-void CEstraierDb::RemoveDoc(int id) {
-  if (m_db) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
+void CEstraierDb::RemoveDoc(int id, bool cleanWords) {
+  if (m_db) m_table->est_db_out_doc(m_db, id, cleanWords ? ESTODCLEAN : 0);
+}
+
+int CEstraierDb::IdOfUri(const char* uri) {
+  if (!m_db || !uri) return 0;
+  const int id = m_table->est_db_uri_to_id(m_db, uri);
+  return id > 0 ? id : 0;
+}
+
+bool CEstraierDb::Merge(const char* path) {
+  if (!m_db || !path) return false;
+  CORVIDEX_TIME_LIBRARY;
+  return m_table->est_db_merge(m_db, path, 0) != 0;
 }
 
 bool CEstraierDb::Flush() { return !m_db || m_table->est_db_flush(m_db, -1) != 0; }

@@ -111,8 +111,15 @@ class CEstraierDb {
   char* GetDocUri(int id);
   // Releases what SearchFolder or GetDocUri returned, with the library's own free. Null is allowed.
   void FreeMemory(void* memory);
-  // Removes document id; unknown ids are ignored.
-  void RemoveDoc(int id);
+  // Removes document id; unknown ids are ignored. With cleanWords (ESTODCLEAN) the library also drops its words
+  // from the index at the next flush; without, they stay until an optimisation (searches may give the id, whose
+  // "@uri" then reads null, as callers expect) and the close has no words of it to flush.
+  void RemoveDoc(int id, bool cleanWords = true);
+  // The id of the document whose URI is uri; 0 when there is none (and while closed).
+  int IdOfUri(const char* uri);
+  // Merges the database in folder path (system code page), which no writer may hold, into this one, a writer
+  // (est_db_merge): its documents become this one's, found by readers after the next flush. True on success.
+  bool Merge(const char* path);
   // Writes all cached index words out. True when the library did (and while closed).
   bool Flush();
   int GetDocNum();

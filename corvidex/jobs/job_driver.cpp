@@ -5,6 +5,7 @@
 
 #include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
+#include "index/recent_index.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_stats.h"
 #include "jobs/job_summary.h"
@@ -25,6 +26,26 @@ class DatabaseSession {
  private:
   CEstraierDb& m_db;
 };
+
+// The recent mail that the quiet updates stored beside the index joins it before the job begins, so that the job
+// finds (and a purge removes) every document in one place. True when the recent database is to be removed once the
+// job has closed the index without error. A merge that fails leaves it where it is: searches read both, and the
+// next merge moves it.
+bool MergeRecentMail(CEstraierDb& db, const std::string& indexPath) {
+  const RecentMergeOutcome merge = MergeRecentIndex(db, indexPath);
+  if (!merge.ok) {
+    LogDiagnostic("the recent-mail database could not be merged into the index (error " +
+                  std::to_string(merge.errorCode) + ")");
+    return false;
+  }
+  if (merge.documents > 0)
+    LogDiagnostic("recent mail merged into the index: " + std::to_string(merge.documents) + " documents");
+  return merge.discardDue;
+}
+
+// A reader searching the merged recent database holds its folder for a moment: the job tries a few times.
+constexpr int kDiscardAttempts = 5;
+constexpr unsigned kDiscardPauseMilliseconds = 50;
 
 }  // namespace
 
@@ -47,6 +68,11 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   if (!opened) return;  // the user has been told why; there is nothing to sum up
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
+  bool recentMerged = false;
+  {
+    CORVIDEX_TIME_DATABASE;
+    recentMerged = MergeRecentMail(*m_db, m_indexPath);
+  }
 
   char path[kEdmaxPathBufferSize] = {};
   {
@@ -66,6 +92,8 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
     }
     if (!m_db->Close()) RecordDatabaseFailure(nullptr);
   }
+  if (recentMerged && !m_job.Stopped())
+    DiscardRecentIndex(m_db->Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);
   // A job whose database failed, or that stopped for want of space, never ends with a summary that looks like
   // success.
   if (m_job.Stopped()) {

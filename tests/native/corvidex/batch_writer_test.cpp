@@ -1,5 +1,6 @@
-// The quiet updates' writer against the stand-in full-text library (libestraier.so of this build): what it stores,
-// skips and removes, and that it holds the index only until a batch closes it.
+// The quiet updates' writer against the stand-in full-text library (libestraier.so of this build): what it stores
+// in the recent-mail database, skips as current in the index and removes from both, that it holds them only until
+// a batch closes them, and the merge of the recent database into the index.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 
 #include "autoindex/batch_writer.h"
 #include "index/estraier_db.h"
+#include "index/index_path.h"
+#include "index/message_indexer.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -28,13 +31,14 @@ class BatchWriter : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     index = dir + "/index";
+    recent = RecentIndexPath(index);
   }
   void TearDown() override {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  CBatchWriter MakeWriter(CEstraierDb& db) {
-    return CBatchWriter(db, index, true, DocumentFormat::kRaw, [](std::string_view raw) {
+  CBatchWriter MakeWriter() {
+    return CBatchWriter(recentDb, indexDb, index, true, DocumentFormat::kRaw, [](std::string_view raw) {
       text.assign(raw);  // the test's messages are ASCII: the same in code page 932 and UTF-8
       return text.c_str();
     });
@@ -49,10 +53,22 @@ class BatchWriter : public ::testing::Test {
     return batch;
   }
 
-  // The URIs of the index, read by a reader that does not wait: empty and false while a writer holds it.
-  bool ReadUris(std::vector<std::string>& uris) {
+  // Stores messages in the index as a menu job does (with the stamp of what they were made from).
+  void IndexAsAJob(const std::vector<QueuedMessage>& messages) {
+    CEstraierDb db;
+    ASSERT_TRUE(db.Open(index.c_str()));
+    CMessageIndexer indexer(db, true, DocumentFormat::kRaw);
+    for (const QueuedMessage& m : messages)
+      indexer.Index(m.utf8Path.c_str(), m.rawText, [&] { return m.rawText.c_str(); });
+    ASSERT_TRUE(db.Close());
+  }
+
+  // The URIs of the folder's documents in the database at path, read by a reader that does not wait: false while
+  // a writer holds it, or when there is none.
+  static bool ReadUris(const std::string& path, std::vector<std::string>& uris) {
+    uris.clear();
     CEstraierDb reader;
-    if (!reader.Open(index.c_str())) return false;
+    if (!reader.OpenReader(path.c_str())) return false;
     int count = 0;
     int* ids = reader.SearchFolder(kFolder.c_str(), &count);
     for (int i = 0; i < count; ++i) {
@@ -67,86 +83,117 @@ class BatchWriter : public ::testing::Test {
   static inline std::string text;
   std::string dir;
   std::string index;
+  std::string recent;
+  CEstraierDb recentDb;
+  CEstraierDb indexDb{recentDb.Loader()};
 };
 
-TEST_F(BatchWriter, HoldsTheIndexUntilABatchClosesItAndStoresOnlyNewAndChangedMessages) {
-  CEstraierDb db;
-  ASSERT_TRUE(db.IsLoaded());
-  CBatchWriter writer = MakeWriter(db);
-  const std::string a = kFolder + ":0001.eml", b = kFolder + ":0002.eml";
-  CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{a, Message("one", "alpha")}}, false));
+const std::string kA = kFolder + ":0001.eml", kB = kFolder + ":0002.eml", kC = kFolder + ":0003.eml";
+
+TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseHeldOnlyUntilABatchClosesIt) {
+  ASSERT_TRUE(recentDb.IsLoaded());
+  IndexAsAJob({{kA, Message("one", "alpha")}});
+  CBatchWriter writer = MakeWriter();
+  CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kB, Message("two", "beta")}}, false));
   EXPECT_EQ(outcome.stored, 1);
   EXPECT_TRUE(writer.IsOpen());
   std::vector<std::string> uris;
-  EXPECT_FALSE(ReadUris(uris));  // the burst goes on: a reader finds the index busy
+  EXPECT_FALSE(ReadUris(recent, uris));  // the burst goes on: a reader finds the recent database busy...
+  EXPECT_TRUE(ReadUris(index, uris));    // ...and the index free: it is only read
 
-  outcome = writer.Write(Batch(1, {{b, Message("two", "beta")}}, true));
+  outcome = writer.Write(Batch(1, {{kC, Message("three", "gamma")}}, true));
   EXPECT_EQ(outcome.stored, 1);
   EXPECT_FALSE(writer.IsOpen());
-  ASSERT_TRUE(ReadUris(uris));
-  EXPECT_EQ(uris.size(), 2u);
+  EXPECT_EQ(writer.RecentDocuments(), 2);
+  ASSERT_TRUE(ReadUris(recent, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kB, "cvdx:" + kC}));
+  ASSERT_TRUE(ReadUris(index, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA}));  // the large index is never written with new mail
 
-  // The next pass reads both again: the unchanged one is skipped, the changed one stored again.
-  outcome = writer.Write(Batch(2, {{a, Message("one", "alpha")}, {b, Message("two", "gamma")}}, true));
+  // The next pass: current ones are skipped wherever they are; a changed one is stored again in the recent one.
+  outcome = writer.Write(Batch(2, {{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}}, false));
+  EXPECT_EQ(outcome.stored, 0);
+  outcome = writer.Write(Batch(2, {{kA, Message("one", "changed")}}, true));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
   EXPECT_EQ(outcome.stored, 1);
+  EXPECT_EQ(writer.RecentDocuments(), 3);
 }
 
-TEST_F(BatchWriter, ACompletePassRemovesTheFolderOwnGoneMessagesOnly) {
-  CEstraierDb db;
-  CBatchWriter writer = MakeWriter(db);
-  const std::string kept = kFolder + ":0001.eml", gone = kFolder + ":0002.eml";
+TEST_F(BatchWriter, ACompletePassRemovesTheFolderOwnGoneMessagesFromBothDatabases) {
   const std::string sub = kFolder + "\\sub:0001.eml", sibling = kFolder + "2:0001.eml";
-  writer.Write(Batch(1,
-                     {{kept, Message("kept", "alpha")},
-                      {gone, Message("gone", "beta")},
-                      {sub, Message("sub", "gamma")},
-                      {sibling, Message("sibling", "delta")}},
-                     true));
+  IndexAsAJob({{kA, Message("kept", "alpha")}, {kB, Message("gone", "beta")}, {sub, Message("sub", "gamma")}});
+  CBatchWriter writer = MakeWriter();
+  writer.Write(Batch(1, {{kC, Message("gone too", "delta")}, {sibling, Message("sibling", "epsilon")}}, true));
 
-  UpdateBatch pass = Batch(2, {{kept, Message("kept", "alpha")}}, true);
+  UpdateBatch pass = Batch(2, {{kA, Message("kept", "alpha")}}, true);
   pass.complete = true;
-  pass.presentPaths = {kept};
+  pass.presentPaths = {kA};
   const CBatchWriter::Outcome outcome = writer.Write(pass);
-  EXPECT_EQ(outcome.removed, 1);
+  EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
+  EXPECT_EQ(outcome.removed, 2);
   std::vector<std::string> uris;
-  ASSERT_TRUE(ReadUris(uris));
-  EXPECT_EQ(uris.size(), 3u);
-  for (const std::string& uri : uris) EXPECT_NE(uri, "cvdx:" + gone);
+  ASSERT_TRUE(ReadUris(index, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA, "cvdx:" + sub}));
+  ASSERT_TRUE(ReadUris(recent, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + sibling}));
 
   // A pass that was not seen whole removes nothing.
   UpdateBatch partial = Batch(3, {}, true);
-  partial.presentPaths = {};
   EXPECT_EQ(writer.Write(partial).removed, 0);
 }
 
-TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocument) {
-  CEstraierDb db;
-  CBatchWriter writer = MakeWriter(db);
-  const std::string indexed = kFolder + ":0001.eml", gone = kFolder + ":0002.eml", arrived = kFolder + ":0003.eml";
-  writer.Write(Batch(1, {{indexed, Message("one", "alpha")}, {gone, Message("two", "beta")}}, true));
+TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentInEither) {
+  IndexAsAJob({{kA, Message("one", "alpha")}});
+  CBatchWriter writer = MakeWriter();
+  writer.Write(Batch(1, {{kB, Message("two", "beta")}}, true));
 
   UpdateBatch listing = Batch(2, {}, false);
-  listing.listing = listing.complete = true;
-  listing.presentPaths = {arrived, indexed, ""};  // a path that could not be converted keeps its place
+  listing.listing = true;
+  listing.presentPaths = {kC, kA, "", kB};  // a path that could not be converted keeps its place
   const CBatchWriter::Outcome outcome = writer.Write(listing);
   EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
-  EXPECT_EQ(outcome.removed, 0);  // the gone ones are removed at the end of the pass, not by a listing
-  EXPECT_TRUE(writer.IsOpen());   // the texts of the new ones follow in the same burst
+  EXPECT_TRUE(writer.IsOpen());  // the texts of the new ones follow in the same burst
 }
 
-TEST_F(BatchWriter, ABusyIndexFailsThePassWhoseLaterBatchesAreDropped) {
+TEST_F(BatchWriter, ABusyDatabaseFailsThePassWhoseLaterBatchesAreDropped) {
   CEstraierDb holder;
-  ASSERT_TRUE(holder.Open(index.c_str()));  // another writer
-  CEstraierDb db;
-  CBatchWriter writer = MakeWriter(db);
-  const CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kFolder + ":0001.eml", Message("a", "b")}}, false));
+  ASSERT_TRUE(holder.Open(recent.c_str()));  // another writer
+  CBatchWriter writer = MakeWriter();
+  const CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kA, Message("a", "b")}}, false));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kBusy);
   EXPECT_FALSE(writer.IsOpen());
   holder.Close();
-  EXPECT_EQ(writer.Write(Batch(1, {{kFolder + ":0002.eml", Message("c", "d")}}, true)).stored, 0);
+  EXPECT_EQ(writer.Write(Batch(1, {{kB, Message("c", "d")}}, true)).stored, 0);
   // The pass that starts over stores.
-  EXPECT_EQ(writer.Write(Batch(2, {{kFolder + ":0002.eml", Message("c", "d")}}, true)).stored, 1);
+  EXPECT_EQ(writer.Write(Batch(2, {{kB, Message("c", "d")}}, true)).stored, 1);
+}
+
+TEST_F(BatchWriter, AMergeMovesRecentMailIntoTheIndexAndRemovesTheRecentDatabase) {
+  IndexAsAJob({{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}});
+  CBatchWriter writer = MakeWriter();
+  writer.Write(Batch(1, {{kB, Message("two", "changed")}, {kC, Message("three", "gamma")}}, true));
+  ASSERT_EQ(writer.RecentDocuments(), 2);
+
+  UpdateBatch merge;
+  merge.merge = true;
+  const CBatchWriter::Outcome outcome = writer.Write(merge);
+  EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
+  EXPECT_EQ(outcome.merged, 2);
+  EXPECT_EQ(writer.RecentDocuments(), 0);
+  EXPECT_FALSE(fs::exists(recent));
+  std::vector<std::string> uris;
+  ASSERT_TRUE(ReadUris(index, uris));
+  EXPECT_EQ(uris.size(), 3u);  // the changed one once: the index's older document made room for it
+  CEstraierDb reader;
+  ASSERT_TRUE(reader.OpenReader(index.c_str()));
+  CMessageIndexer indexer(reader, true, DocumentFormat::kRaw);
+  EXPECT_EQ(reader.StoredSourceStamp(kB.c_str()), indexer.Stamp(Message("two", "changed")));
+  reader.Close();
+
+  // New mail after the merge starts a new recent database; a merge with nothing to merge does nothing.
+  EXPECT_EQ(writer.Write(Batch(2, {{kFolder + ":0004.eml", Message("four", "delta")}}, true)).stored, 1);
+  EXPECT_EQ(writer.Write(merge).merged, 1);
+  EXPECT_EQ(writer.Write(merge).merged, 0);
 }
 
 }  // namespace

@@ -43,6 +43,45 @@ TEST(QuietUpdatePolicy, WorksOnlyWhileTheUserIsIdleNoDialogIsUpAndNoMailIsExchan
   }
 }
 
+TEST(QuietUpdatePolicy, RecentMailIsMergedOnlyAtAQuietMoment) {
+  constexpr unsigned kLongIdle = CQuietUpdatePolicy::kMergeIdleMilliseconds;
+  constexpr int kMany = CQuietUpdatePolicy::kMergeDocuments;
+  struct Case {
+    const char* name;
+    int recentDocuments;
+    void (*change)(ClientObservation&);
+    unsigned notBefore;
+    bool due;
+  };
+  const Case cases[] = {
+      {"away for a minute", 20, [](ClientObservation&) {}, 0, true},
+      {"nothing to merge", 0, [](ClientObservation&) {}, 0, false},
+      {"not known yet", -1, [](ClientObservation&) {}, 0, false},
+      {"a short moment, few documents", 20, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, 0, false},
+      {"a short moment, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, 0, true},
+      {"typing, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 100; }, 0, false},
+      {"modal dialog", 20, [](ClientObservation& c) { c.mainWindowEnabled = false; }, 0, false},
+      {"receiving", 20, [](ClientObservation& c) { c.communicating = true; }, 0, false},
+      {"after a failure, too soon", 20, [](ClientObservation&) {}, 500000, false},
+      {"after a failure, in time", 20, [](ClientObservation&) {}, 400000, true},
+  };
+  for (const Case& c : cases) {
+    CQuietUpdatePolicy policy;
+    ClientObservation client = Idle("inbox", 3, 400000);
+    client.idleMilliseconds = kLongIdle;
+    ASSERT_EQ(policy.Observe(client), Step::kWork);
+    policy.PassFinished();
+    c.change(client);
+    EXPECT_EQ(policy.MergeDue(client, c.recentDocuments, c.notBefore), c.due) << c.name;
+  }
+  // Not while the folder on screen still needs its pass.
+  CQuietUpdatePolicy policy;
+  ClientObservation client = Idle("inbox", 3, 400000);
+  client.idleMilliseconds = kLongIdle;
+  policy.Observe(client);
+  EXPECT_FALSE(policy.MergeDue(client, kMany, 0));
+}
+
 TEST(QuietUpdatePolicy, PausedPassResumesWithoutStartingOverAndFinishedPassWaitsForAChange) {
   CQuietUpdatePolicy policy;
   ClientObservation client = Idle("inbox", 3, 1000);

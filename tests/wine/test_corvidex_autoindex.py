@@ -31,6 +31,11 @@ class QuietUpdates(unittest.TestCase):
         self.store = standin.Store.temporary(self)
         self.plugins = standin.plugin_folder(self, [cw.PLUGIN, "estraier.dll", SEARCH, FINDER], {"Corvidex.conf": CONF})
         self.index = self.plugins / INDEX_FOLDER
+        self.recent = self.plugins / (INDEX_FOLDER + ".recent")
+
+    def indexed_uris(self):
+        """The URIs of the documents of the index and of the recent-mail database beside it, together."""
+        return {uri for db in (self.index, self.recent) if db.exists() for uri in cw.dump(str(db)).by_uri}
 
     def search(self, word):
         """(exit code, URIs) of corvidex-search beside the plug-in."""
@@ -76,6 +81,17 @@ class QuietUpdates(unittest.TestCase):
         self.assertEqual(journal.calls("EDA_RunMacro"), [])
         self.assertEqual(journal.calls("EDA_SelectMessage"), [])
 
+    def test_message_deleted_after_a_menu_job_indexed_it_leaves_the_index(self):
+        kept = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        self.store.add_message(INBOX, "0002.eml", message("会議", "紅葉狩りの集合場所"))
+        cw.run(self.store, self.plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
+        self.assertEqual(len(cw.dump(str(self.index)).by_uri), 2)
+        with self.start([f"select {INBOX}", f"delete {INBOX} 0002.eml"]) as client:
+            client.wait_ready()
+            self.wait_until_found("紅葉狩り", ["cvdx:" + kept])
+            client.stop()
+        self.assertEqual(set(cw.dump(str(self.index)).by_uri), {"cvdx:" + kept})
+
     def test_input_a_dialog_or_a_receive_pauses_the_update_which_resumes_after_it(self):
         for i in range(60):
             self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i} 紅葉狩り"))
@@ -87,8 +103,9 @@ class QuietUpdates(unittest.TestCase):
         ]
         for name, interruption in cases:
             with self.subTest(name):
-                if self.index.exists():
-                    shutil.rmtree(self.index)
+                for db in (self.index, self.recent):
+                    if db.exists():
+                        shutil.rmtree(db)
                 # The client hands out a text in 40 ms: the pass is under way when the interruption comes 2.6 s
                 # after the folder was opened.
                 script = [f"select {INBOX}", "wait 2600", *interruption, "idle", "wait 9000"]
@@ -101,7 +118,7 @@ class QuietUpdates(unittest.TestCase):
                 self.assertTrue(any(i < begin for i in reads), "the pass had begun before")
                 self.assertEqual([i for i in reads if begin < i < end], [], "messages read meanwhile")
                 self.assertTrue(any(i > end for i in reads), "the pass went on afterwards")
-                self.assertEqual(len(cw.dump(str(self.index)).by_uri), 60)
+                self.assertEqual(len(self.indexed_uris()), 60)
 
     def test_mail_delivered_into_the_folder_on_screen_is_found_after_a_moment_of_idleness(self):
         first = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
@@ -134,13 +151,16 @@ class QuietUpdates(unittest.TestCase):
         boxes = journal.msgboxes()
         self.assertEqual(len(boxes), 1, boxes)
         self.assertIn("doc num: 80", boxes[0].text)  # a summary, not "another program holds the index"
+        # The quiet update's recent mail was merged into the index by the job, and its database removed after.
         self.assertEqual(len(cw.dump(str(self.index)).by_uri), 80)
+        self.assertFalse(self.recent.exists())
 
     def test_without_the_setting_nothing_is_indexed_by_itself(self):
         (self.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))
         self.store.add_message(INBOX, "0001.eml", message("見積", "本文"))
         journal = cw.run(self.store, self.plugins, [f"select {INBOX}", "wait 4000"])
         self.assertFalse(self.index.exists())
+        self.assertFalse(self.recent.exists())
         self.assertEqual(journal.calls("EDA_GetMessage"), [])
         # The submenu holds the four commands, as before the settings existed.
         self.assertEqual([f[2] for f in journal.lines("menu-item")], ["35000", "35001", "35002", "35003"])

@@ -30,4 +30,14 @@ struct HitPage {
 std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
                                      const std::string& order, int skip, int pageSize);
 
+// The same over the index and the recent database (either may be null), merged as hit_merge.h says. Without a
+// recent database, or when it has no hit, exactly the search above on the index. Otherwise neither library skips:
+// the merge walks both results from their start as far as the page's end, reading attributes of no hit beyond it,
+// and skip counts listed hits. The count is the two counts less the recent hits whose document the index's hits
+// hold too (HitsInBoth): like the library's count it also counts removed ids, and index hits whose URI the recent
+// database holds under a document that does not match, so it may run a little over what can be listed. On the
+// library's error nothing, and failed (when given) tells which database gave it.
+std::optional<HitPage> SearchHitPage(const CEstraierApi& api, const DatabasePair& databases, const SearchQuery& query,
+                                     const std::string& order, int skip, int pageSize, HitDatabase* failed = nullptr);
+
 }  // namespace corvidex_search

@@ -1,19 +1,12 @@
 #include "index_search.h"
 
+#include "hit_merge.h"
 #include "index/estraier_objects.h"
 #include "library_memory.h"
 
 namespace corvidex_search {
 
 namespace {
-
-// The value of attribute name of document id; nothing when the library gives none.
-std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int id, const char* name) {
-  char* value = api.est_db_get_doc_attr(db, id, name);
-  CLibraryMemory owner(api, value);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
 
 // One run of the search with room for `room` ids: the hits of the live ids among them, and whether the library
 // filled all the room (so more may follow). Nothing on the library's error.
@@ -44,6 +37,13 @@ std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const S
 }
 
 }  // namespace
+
+std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int id, const char* name) {
+  char* value = api.est_db_get_doc_attr(db, id, name);
+  CLibraryMemory owner(api, value);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
 
 ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order) {
   ESTCOND* condition = api.est_cond_new();
@@ -76,6 +76,43 @@ std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB
     if (missing <= 0 || !round->full) return std::move(round->hits);
     room += missing;  // the skipped ids took that many places
   }
+}
+
+std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, const DatabasePair& databases,
+                                                  const SearchQuery& query, const std::string& order,
+                                                  HitDatabase* failed) {
+  auto fail = [&](HitDatabase database) {
+    if (failed) *failed = database;
+    return std::nullopt;
+  };
+  if (!databases.index) {  // quiet updates wrote mail before any menu job made the index
+    std::optional<std::vector<SearchHit>> hits = SearchIndex(api, databases.recent, query, order);
+    if (!hits) return fail(HitDatabase::kRecent);
+    for (SearchHit& hit : *hits) hit.database = HitDatabase::kRecent;
+    return hits;
+  }
+  std::optional<DatabaseResult> recent;
+  if (databases.recent) {
+    // Without a max: the small database's whole result, so that the merge never runs short of it.
+    recent = SearchDatabase(api, databases.recent, query, order, 0);
+    if (!recent) return fail(HitDatabase::kRecent);
+  }
+  if (!recent || recent->ids.empty()) {
+    std::optional<std::vector<SearchHit>> hits = SearchIndex(api, databases.index, query, order);
+    if (!hits) return fail(HitDatabase::kIndex);
+    return hits;
+  }
+  // The index's whole result too: how far the merge walks it depends on the recent hits it meets on the way.
+  std::optional<DatabaseResult> index = SearchDatabase(api, databases.index, query, order, 0);
+  if (!index) return fail(HitDatabase::kIndex);
+  CHitMerge merge(api, databases, std::move(*index), std::move(*recent), MergeOrderOf(order, !query.phrase.empty()));
+  std::vector<SearchHit> hits;
+  while (static_cast<int>(hits.size()) < query.maxHits) {
+    std::optional<MergedHit> next = merge.Next();
+    if (!next) break;
+    hits.push_back(std::move(next->hit));
+  }
+  return hits;
 }
 
 }  // namespace corvidex_search

@@ -50,20 +50,11 @@ CHitMerge::CHitMerge(const CEstraierApi& api, const DatabasePair& databases, Dat
       m_index{HitDatabase::kIndex, databases.index, std::move(index)},
       m_recent{HitDatabase::kRecent, databases.recent, std::move(recent)} {}
 
-bool CHitMerge::ShadowedByRecent(const std::string& uri) const {
-  if (!m_recentDb) return false;
-  const int id = m_api.est_db_uri_to_id(m_recentDb, uri.c_str());
-  if (id <= 0) return false;
-  // A URI that the library still maps to an id without a document (left so by a write on a full disk) has no
-  // current document in the recent database: the index's stays listed.
-  return ReadAttribute(m_api, m_recentDb, id, "@uri").has_value();
-}
-
 bool CHitMerge::Prepare(Lane& lane) {
   while (!lane.ready && lane.next < lane.result.ids.size()) {
     const int id = lane.result.ids[lane.next];
     std::optional<std::string> uri = ReadAttribute(m_api, lane.db, id, "@uri");
-    if (!uri || (lane.database == HitDatabase::kIndex && ShadowedByRecent(*uri))) {
+    if (!uri || (lane.database == HitDatabase::kIndex && m_recentDb && HeldByRecent(m_api, m_recentDb, *uri))) {
       ++lane.next;
       continue;
     }

@@ -77,7 +77,6 @@ class CHitMerge {
 
   // Makes the lane's head a live (and, for the index, current) id with its key read; false when none is left.
   bool Prepare(Lane& lane);
-  bool ShadowedByRecent(const std::string& uri) const;
   // The lane whose head comes next; null at the end.
   Lane* Front();
   bool IndexGoesFirst(const Lane& index, const Lane& recent) const;

@@ -5,7 +5,7 @@
 namespace corvidex_search {
 
 std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                     const std::string& order, int skip, int pageSize) {
+                                     const std::string& order, int skip, int pageSize, ESTDB* recent) {
   if (skip < 0) skip = 0;
   std::optional<DatabaseResult> round = SearchDatabase(api, db, query, order, skip);
   if (!round) return std::nullopt;
@@ -19,8 +19,8 @@ std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const S
   }
   page.total = skip + static_cast<int>(round->ids.size());
   for (std::size_t i = 0; i < round->ids.size() && static_cast<int>(page.hits.size()) < pageSize; ++i) {
-    std::optional<SearchHit> hit = ReadHit(api, db, round->ids[i]);
-    if (!hit) continue;  // removed or replaced since the last optimisation
+    std::optional<SearchHit> hit = ReadHit(api, db, round->ids[i], recent);
+    if (!hit) continue;  // removed or replaced since the last optimisation, or replaced in the recent database
     page.hits.push_back(RankedHit{skip + static_cast<int>(i) + 1, round->scores[i], std::move(*hit)});
   }
   return page;
@@ -44,7 +44,7 @@ std::optional<HitPage> SearchHitPage(const CEstraierApi& api, const DatabasePair
     if (!recent) return fail(HitDatabase::kRecent);
   }
   if (!recent || recent->ids.empty()) {
-    std::optional<HitPage> page = SearchHitPage(api, databases.index, query, order, skip, pageSize);
+    std::optional<HitPage> page = SearchHitPage(api, databases.index, query, order, skip, pageSize, databases.recent);
     if (!page) return fail(HitDatabase::kIndex);
     return page;
   }

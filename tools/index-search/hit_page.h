@@ -27,11 +27,13 @@ struct HitPage {
 // the same search also gives the count of the whole result; only the page's own hits are read. Ids whose "@uri"
 // reads null (removed or replaced since the last optimisation) are passed over, and the page takes the next live
 // ones instead. Nothing on the library's error. Every condition and result is released.
+// recent (if given): the recent database, whose URIs pass over the index's hits as removed ones are.
 std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                     const std::string& order, int skip, int pageSize);
+                                     const std::string& order, int skip, int pageSize, ESTDB* recent = nullptr);
 
 // The same over the index and the recent database (either may be null), merged as hit_merge.h says. Without a
-// recent database, or when it has no hit, exactly the search above on the index. Otherwise neither library skips:
+// recent database, or when it has no hit, the search above on the index (passing over its hits whose URI the recent
+// database holds, whose current document does not match). Otherwise neither library skips:
 // the merge walks both results from their start as far as the page's end, reading attributes of no hit beyond it,
 // and skip counts listed hits. The count is the two counts less the recent hits whose document the index's hits
 // hold too (HitsInBoth): like the library's count it also counts removed ids, and index hits whose URI the recent

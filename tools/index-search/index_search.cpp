@@ -16,7 +16,7 @@ struct SearchRound {
 };
 
 std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                     const std::string& order, int room) {
+                                     const std::string& order, int room, ESTDB* recent) {
   CEstCondition condition(api, MakeCondition(api, query, order));
   if (!condition.Get()) return std::nullopt;
   api.est_cond_set_max(condition.Get(), room);
@@ -29,8 +29,8 @@ std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const S
   SearchRound round;
   round.full = count >= room;
   for (int i = 0; i < count && static_cast<int>(round.hits.size()) < query.maxHits; ++i) {
-    std::optional<SearchHit> hit = ReadHit(api, db, ids[i]);
-    if (!hit) continue;  // removed or replaced since the last optimisation
+    std::optional<SearchHit> hit = ReadHit(api, db, ids[i], recent);
+    if (!hit) continue;  // removed or replaced since the last optimisation, or replaced in the recent database
     round.hits.push_back(std::move(*hit));
   }
   return round;
@@ -54,9 +54,17 @@ ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const 
   return condition;
 }
 
-std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id) {
+bool HeldByRecent(const CEstraierApi& api, ESTDB* recent, const std::string& uri) {
+  const int id = api.est_db_uri_to_id(recent, uri.c_str());
+  if (id <= 0) return false;
+  // A URI that the library still maps to an id without a document (left so by a write on a full disk) has no
+  // current document there: the index's stays listed.
+  return ReadAttribute(api, recent, id, "@uri").has_value();
+}
+
+std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id, ESTDB* recent) {
   std::optional<std::string> uri = ReadAttribute(api, db, id, "@uri");
-  if (!uri) return std::nullopt;
+  if (!uri || (recent && HeldByRecent(api, recent, *uri))) return std::nullopt;
   SearchHit hit;
   hit.id = id;
   hit.uri = std::move(*uri);
@@ -67,10 +75,10 @@ std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id) {
 }
 
 std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                                  const std::string& order) {
+                                                  const std::string& order, ESTDB* recent) {
   int room = query.maxHits;
   for (;;) {
-    std::optional<SearchRound> round = RunSearch(api, db, query, order, room);
+    std::optional<SearchRound> round = RunSearch(api, db, query, order, room, recent);
     if (!round) return std::nullopt;
     const int missing = query.maxHits - static_cast<int>(round->hits.size());
     if (missing <= 0 || !round->full) return std::move(round->hits);
@@ -98,7 +106,9 @@ std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, const
     if (!recent) return fail(HitDatabase::kRecent);
   }
   if (!recent || recent->ids.empty()) {
-    std::optional<std::vector<SearchHit>> hits = SearchIndex(api, databases.index, query, order);
+    // The index's hits as the library gives them, but its stale documents of URIs the recent database holds now
+    // are still not listed (a current document that no longer matches must hide them too).
+    std::optional<std::vector<SearchHit>> hits = SearchIndex(api, databases.index, query, order, databases.recent);
     if (!hits) return fail(HitDatabase::kIndex);
     return hits;
   }

@@ -22,9 +22,12 @@ struct SearchQuery {
 // the caller's.
 ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order = {});
 
+// Whether the recent database holds a current document of uri, which then stands for the index's document of it.
+bool HeldByRecent(const CEstraierApi& api, ESTDB* recent, const std::string& uri);
+
 // The hit of document id: its URI, date, sender and subject. Nothing when its "@uri" reads null (a document
-// removed or replaced since the index was last optimised).
-std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id);
+// removed or replaced since the index was last optimised), nor when recent (if given) holds its URI (HeldByRecent).
+std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id, ESTDB* recent = nullptr);
 
 // The value of attribute name of document id; nothing when the library gives none.
 std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int id, const char* name);
@@ -34,13 +37,14 @@ std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int
 // and do not count: when they took places in a full result, the search is run again with room for as many more.
 // Nothing when the library gives no result array (its error). Every condition is deleted and every result released
 // with the table's free.
+// recent (if given): the recent database, whose URIs pass over the index's hits as removed ones are.
 std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                                  const std::string& order = {});
+                                                  const std::string& order = {}, ESTDB* recent = nullptr);
 
 // The same over the index and the recent database (either may be null): one list in the order's merge (hit_merge.h)
 // in which the recent database's document of a URI stands for the index's. Without a recent database, or when it
-// has no hit, the index is searched exactly as above. On the library's error nothing, and failed (when given) tells
-// which database gave it.
+// has no hit, the index is searched as above (only the index's hits whose URI it holds are passed over). On the
+// library's error nothing, and failed (when given) tells which database gave it.
 std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, const DatabasePair& databases,
                                                   const SearchQuery& query, const std::string& order,
                                                   HitDatabase* failed = nullptr);

@@ -55,10 +55,17 @@ constexpr Message kRecentMessages[] = {
 
 enum class Layout { kBoth, kIndexOnly, kRecentOnly };
 
+struct QueryParts {
+  const char* phrase;
+  const char* attribute;  // empty: none
+};
+constexpr QueryParts kWord{"見積", ""};
+constexpr QueryParts kEverything{"", "@uri ISTRBW cvdx:"};
+
 struct MergeCase {
   const char* name;
   Layout layout;
-  bool everything;  // every document (no phrase), else the word 見積
+  QueryParts query;
   const char* order;
   int skip;
   int pageSize;
@@ -66,39 +73,24 @@ struct MergeCase {
   int total;
 };
 
+// Scores (the stand-in's): r-new 5, i5 4, i3 3, current 2, i1 1; the stale index documents 6 and 7.
+// clang-format off
 const MergeCase kCases[] = {
-    {"relevance", Layout::kBoth, false, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
-    {"library's own order with words is relevance",
-     Layout::kBoth,
-     false,
-     "",
-     0,
-     10,
-     {"r-new", "i5", "i3", "current", "i1"},
-     6},
-    {"newest by instant", Layout::kBoth, false, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 6},
-    {"oldest, unreadable date first",
-     Layout::kBoth,
-     false,
-     "@cdate NUMA",
-     0,
-     10,
-     {"i5", "i1", "current", "i3", "r-new"},
-     6},
-    {"no order: index first", Layout::kBoth, true, "", 0, 10, {"i1", "i3", "i5", "r-new", "current", "edited"}, 6},
-    {"page across both databases", Layout::kBoth, false, "[SCD]", 2, 2, {"i3", "current"}, 6},
-    {"last page", Layout::kBoth, false, "@cdate NUMD", 4, 2, {"i5"}, 6},
-    {"page beyond the end", Layout::kBoth, false, "[SCD]", 8, 2, {}, 6},
-    {"recent database absent",
-     Layout::kIndexOnly,
-     false,
-     "[SCD]",
-     0,
-     10,
-     {"edited-stale", "stale", "i5", "i3", "i1"},
-     5},
-    {"index absent", Layout::kRecentOnly, false, "@cdate NUMA", 0, 10, {"current", "r-new"}, 2},
+    {"relevance", Layout::kBoth, kWord, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
+    {"own order with words", Layout::kBoth, kWord, "", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
+    {"newest by instant", Layout::kBoth, kWord, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 6},
+    {"oldest, no date first", Layout::kBoth, kWord, "@cdate NUMA", 0, 10, {"i5", "i1", "current", "i3", "r-new"}, 6},
+    {"no order", Layout::kBoth, kEverything, "", 0, 10, {"i1", "i3", "i5", "r-new", "current", "edited"}, 6},
+    {"page across both", Layout::kBoth, kWord, "[SCD]", 2, 2, {"i3", "current"}, 6},
+    {"last page", Layout::kBoth, kWord, "@cdate NUMD", 4, 2, {"i5"}, 6},
+    {"page beyond the end", Layout::kBoth, kWord, "[SCD]", 8, 2, {}, 6},
+    // The recent database finds nothing, and the index's stale document is still not listed: the current one of
+    // its URI no longer matches.
+    {"stale, recent finds none", Layout::kBoth, {"", "@title STREQ edited-stale"}, "", 0, 10, {}, 1},
+    {"recent absent", Layout::kIndexOnly, kWord, "[SCD]", 0, 10, {"edited-stale", "stale", "i5", "i3", "i1"}, 5},
+    {"index absent", Layout::kRecentOnly, kWord, "@cdate NUMA", 0, 10, {"current", "r-new"}, 2},
 };
+// clang-format on
 
 class HitMergeStandin : public ::testing::Test {
  protected:
@@ -144,7 +136,9 @@ class HitMergeStandin : public ::testing::Test {
 };
 
 SearchQuery QueryOf(const MergeCase& c, int maxHits) {
-  return c.everything ? SearchQuery{"", {"@uri ISTRBW cvdx:"}, maxHits} : SearchQuery{"見積", {}, maxHits};
+  SearchQuery query{c.query.phrase, {}, maxHits};
+  if (*c.query.attribute) query.attributeExpressions.push_back(c.query.attribute);
+  return query;
 }
 
 TEST_F(HitMergeStandin, MergesPagesAndListsAlike) {

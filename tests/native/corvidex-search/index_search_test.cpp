@@ -84,6 +84,10 @@ int* FakeSearch(ESTDB* db, ESTCOND*, int* count, CBMAP*) {
   *count = static_cast<int>(n);
   return ids;
 }
+int FakeUriToId(ESTDB* db, const char*) {
+  EXPECT_EQ(db, kEmptyRecent);
+  return -1;  // the recent database holds none of the index's URIs
+}
 char* FakeGetDocAttr(ESTDB*, int id, const char* name) {
   const auto document = fake.documents.find(id);
   if (document == fake.documents.end()) return nullptr;
@@ -110,6 +114,7 @@ class IndexSearch : public ::testing::Test {
     api.est_cond_score = FakeCondScore;
     api.est_db_search = FakeSearch;
     api.est_db_get_doc_attr = FakeGetDocAttr;
+    api.est_db_uri_to_id = FakeUriToId;
     api.free = FakeFree;
   }
   void TearDown() override {

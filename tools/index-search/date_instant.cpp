@@ -6,7 +6,7 @@ namespace corvidex_search {
 
 namespace {
 
-// Reads a text from left to right; every step fails without moving on a mismatch.
+// Reads a text from left to right; Take and Number do not move on a mismatch.
 class CTextCursor {
  public:
   explicit CTextCursor(std::string_view text) : m_text(text) {}
@@ -33,7 +33,7 @@ class CTextCursor {
     m_pos = end;
     return value;
   }
-  // A run of ASCII letters, lower-cased.
+  // A run of ASCII letters, as written (possibly empty).
   std::string_view Word() {
     const std::size_t start = m_pos;
     while (((Peek() | 0x20) >= 'a' && (Peek() | 0x20) <= 'z')) ++m_pos;
@@ -66,7 +66,7 @@ std::optional<long long> InstantOf(const Civil& c) {
   return days * 86400 + c.hour * 3600 + c.minute * 60 + c.second - c.offsetMinutes * 60LL;
 }
 
-// "+09:00" or "+0900" (colon as given by colon), "Z"; leaves the offset 0 when none is there.
+// An offset "+09:00" (colon) or "+0900"; false when the text there is none.
 bool ReadNumericZone(CTextCursor& cursor, Civil& civil, bool colon) {
   const char sign = cursor.Peek();
   if (sign != '+' && sign != '-') return false;

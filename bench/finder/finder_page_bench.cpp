@@ -1,19 +1,21 @@
 // What the search window does for one search, step by step, on an existing index: open as a reader that does not
-// wait, search (the library's skip, no max), read the first page of hits, make the snippet of the first hit,
-// close. Each query runs three times; the steps of the fastest run are printed, in milliseconds ("whole" is what
-// the window waits for: open, one search with its page, snippet, close). The full-text
-// library is the one that the binding finds (natively libestraier.so of LD_LIBRARY_PATH: the stand-in).
+// wait (and the recent-mail database INDEX.recent beside it when there is one), search (the library's skip, no max;
+// with a recent database that has hits, both searched and merged), read the first page of hits, make the snippet of
+// the first hit, close. Each query runs three times; the steps of the fastest run are printed, in milliseconds ("whole"
+// is what the window waits for: open, one search with its page, snippet, close). The full-text library is the one that
+// the binding finds (natively libestraier.so of LD_LIBRARY_PATH: the stand-in).
 //   finder_page_bench INDEX [QUERY]...     (default queries: a common word, a rare word, a subject filter; each
 //                                          QUERY is what the window's box would hold)
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "finder_query.h"
 #include "hit_page.h"
 #include "hit_snippet.h"
-#include "index/index_reader.h"
+#include "database_pair.h"
 #include "query_clock.h"
 #include "result_paging.h"
 
@@ -33,27 +35,32 @@ struct Steps {
 bool Measure(const CEstraierApi& api, const char* index, const corvidex_finder::FinderQuery& query, Steps& best) {
   const Clock::time_point start = Clock::now();
   Clock::time_point step = start;
-  CIndexReader reader(api, index);
-  if (!reader.Get()) {
-    std::fprintf(stderr, "cannot open %s: %s\n", index, reader.ErrorText());
+  std::optional<corvidex_search::CDatabasePairReader> databases(std::in_place, api, index);
+  if (!databases->Ok()) {
+    std::fprintf(stderr, "cannot open %s: error %d\n", databases->Failure()->path.c_str(),
+                 databases->Failure()->errorCode);
     return false;
   }
+  const corvidex_search::DatabasePair pair = databases->Get();
   const double open = Milliseconds(step);
   step = Clock::now();
-  const auto page = corvidex_search::SearchHitPage(api, reader.Get(), query.query, query.orderExpression, 0,
-                                                   corvidex_finder::kPageSize);
+  const auto page =
+      corvidex_search::SearchHitPage(api, pair, query.query, query.orderExpression, 0, corvidex_finder::kPageSize);
   const double searchAndPage = Milliseconds(step);
   if (!page) return false;
   // The window's own share of that: reading the page's hits (URI, date, sender, subject), measured again alone.
   step = Clock::now();
-  for (const auto& ranked : page->hits) corvidex_search::ReadHit(api, reader.Get(), ranked.hit.id);
+  for (const auto& ranked : page->hits) corvidex_search::ReadHit(api, pair.Of(ranked.hit.database), ranked.hit.id);
   const double pageRead = Milliseconds(step);
   const double search = searchAndPage - pageRead;
   step = Clock::now();
-  if (!page->hits.empty()) corvidex_search::MakeHitSnippet(api, reader.Get(), page->hits[0].hit.id, query.words);
+  if (!page->hits.empty()) {
+    const corvidex_search::SearchHit& first = page->hits[0].hit;
+    corvidex_search::MakeHitSnippet(api, pair.Of(first.database), first.id, query.words);
+  }
   const double snippet = Milliseconds(step);
   step = Clock::now();
-  reader.Close();
+  databases.reset();
   const double close = Milliseconds(step);
   const double whole = Milliseconds(start) - pageRead;  // the window reads the page once
   if (whole < best.whole)

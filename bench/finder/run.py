@@ -6,11 +6,14 @@ Builds an index of N mail-sized documents with the stand-in library (bench/estra
    hits, snippet, close), and
 2. under Wine, the real window (corvidex-finder --index): a query typed into the search box, and the time that the
    window itself shows in its status line for the first page of hits (open, search, page, close).
+Both are measured again with a recent-mail database of --recent documents beside the index (made by the same
+generator, so its URIs are those of index documents and each of its documents stands for one of the index's): the
+merged search of the quiet updates.
 The stand-in library finds phrases from its posting lists, then reads the text of every candidate document to match
 it (a phrase that many documents hold still reads them all), and opens an index by reading every document's
 attributes; the real library answers from its inverted index alone. The window's own share is the page and the snippet.
 
-Usage: MAILINDEX_BUILD=build/win64 bench/finder/run.py [--documents 50000] [--native build/native]
+Usage: MAILINDEX_BUILD=build/win64 bench/finder/run.py [--documents 50000] [--recent 300] [--native build/native]
 """
 import argparse
 import os
@@ -53,6 +56,7 @@ def window_figures(index):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--documents", type=int, default=50000)
+    parser.add_argument("--recent", type=int, default=300, help="documents of the recent-mail database")
     parser.add_argument("--native", default=str(SOURCE / "build" / "native"), help="the native build")
     options = parser.parse_args()
     native_bin = pathlib.Path(options.native) / "bin"
@@ -63,13 +67,19 @@ def main():
         subprocess.run([str(native_bin / "estraier_standin_bench"), str(options.documents), str(work)], env=env,
                        check=True)
         index = work / "cascket"
-        print("\nThe window's way to the index, natively (fastest of three runs):")
-        subprocess.run([str(native_bin / "finder_page_bench"), str(index), *QUERIES], env=env, check=True)
-        print(f"\nThe window under Wine ({winenv.BUILD}), first page as its status line reports it "
-              "(fastest of three):")
-        print(f"{'hits':>8} {'seconds':>8}  query")
-        for query, hits, seconds in window_figures(index):
-            print(f"{hits:>8} {seconds:>8.2f}  {query}")
+        for beside in ("", f" and a recent-mail database of {options.recent} documents beside it"):
+            if beside:
+                print(f"\nRecent-mail database of {options.recent} documents (stand-in library, natively):")
+                subprocess.run([str(native_bin / "estraier_standin_bench"), str(options.recent), str(work / "recent")],
+                               env=env, check=True)
+                (work / "recent" / "cascket").rename(work / "cascket.recent")
+            print(f"\nThe window's way to the index{beside}, natively (fastest of three runs):")
+            subprocess.run([str(native_bin / "finder_page_bench"), str(index), *QUERIES], env=env, check=True)
+            print(f"\nThe window under Wine ({winenv.BUILD}){beside}, first page as its status line reports it "
+                  "(fastest of three):")
+            print(f"{'hits':>8} {'seconds':>8}  query")
+            for query, hits, seconds in window_figures(index):
+                print(f"{hits:>8} {seconds:>8.2f}  {query}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

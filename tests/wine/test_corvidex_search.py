@@ -8,6 +8,7 @@ in UTF-8. Error cases run the program from folders that lack one piece each.
 import json
 import os
 import pathlib
+import shutil
 import time
 import unittest
 
@@ -104,6 +105,17 @@ class CorvidexSearch(unittest.TestCase):
         code, out, err = self.search("--index", index, "お願い", folder=other)
         self.assertEqual(code, 0, err)
         self.assertIn(self.uri("0001.eml").encode("cp932"), out)
+
+    def test_recent_mail_database_beside_the_index_is_searched_too(self):
+        # Quiet updates put new mail into a small database beside the index; its document of a URI is the current
+        # one, and the index's older one of that URI is not listed.
+        recent = self.plugins / (INDEX_FOLDER + ".recent")
+        cw.seed(self, str(recent), [self.uri("0001.eml"), "cvdx:recent-only"])
+        try:
+            self.assertEqual(sorted(self.uris("seeded")), sorted([self.uri("0001.eml"), "cvdx:recent-only"]))
+            self.assertEqual(self.uris("invoice"), [self.uri("0003.eml")])
+        finally:
+            shutil.rmtree(recent)
 
     def test_open_selects_the_message_in_the_client(self):
         with standin.start_standin(self.store, plugins=[self.plugins / "Pickwire.dll"]) as client:

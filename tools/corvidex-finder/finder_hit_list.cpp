@@ -63,7 +63,7 @@ std::wstring CFinderWindow::CellText(int index, int column) const {
     case kColumnSender:
       return Utf8ToWide(hit.from);
     case kColumnSubject:
-      return (m_goneIds.count(hit.id) ? std::wstring(UiText(Text::kGoneMark)) : std::wstring()) +
+      return (m_goneUris.count(hit.uri) ? std::wstring(UiText(Text::kGoneMark)) : std::wstring()) +
              Utf8ToWide(hit.subject);
     case kColumnFolder:
       return Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
@@ -111,7 +111,7 @@ void CFinderWindow::OpenHit(int index) {
   const std::wstring subject = Utf8ToWide(hit.subject);
   const std::optional<std::string> file = MessageFileOfUri(hit.uri);
   if (file && FileIsGone(*file)) {
-    m_goneIds.insert(hit.id);
+    m_goneUris.insert(hit.uri);
     ListView_RedrawItems(m_controls.hitList, index, index);
     SetStatus(UiText(Text::kMessageGone), false);
     return;

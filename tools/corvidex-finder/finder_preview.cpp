@@ -31,7 +31,7 @@ void CFinderWindow::ShowPreviewOf(int index) {
   content.sender = Utf8ToWide(hit.from);
   content.date = Utf8ToWide(hit.date);
   content.folder = Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
-  const SnippetOutcome snippet = m_session.Snippet(hit.id, m_words);
+  const SnippetOutcome snippet = m_session.Snippet(hit, m_words);
   if (!snippet.failure.Ok()) {
     ShowFailure(snippet.failure);
     content.notice = UiText(Text::kPreviewNoSnippet);

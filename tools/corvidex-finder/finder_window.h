@@ -110,7 +110,7 @@ class CFinderWindow {
   std::vector<std::string> m_words;  // to mark in the preview
   corvidex_search::HitPage m_page;
   PagePosition m_position;
-  std::set<int> m_goneIds;  // hits whose message was found gone on opening
+  std::set<std::string> m_goneUris;  // hits whose message was found gone on opening (ids are per database)
   int m_rowHeight = 24;
 };
 

@@ -4,6 +4,7 @@
 
 #include "code_page_text.h"
 #include "hit_snippet.h"
+#include "index/index_path.h"
 #include "index/index_reader.h"
 #include "index_location.h"
 #include "text/code_page.h"
@@ -82,9 +83,9 @@ IndexFailure CIndexSession::Locate(std::string& path, std::wstring& shown) const
   return {};
 }
 
-IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::string& path,
+IndexFailure CIndexSession::OpenFailure(const corvidex_search::PairOpenFailure& failure,
                                         const std::wstring& shown) const {
-  switch (index.Failure()) {
+  switch (failure.Kind()) {
     case IndexOpenFailure::kBusy:
       return Failure(IndexProblem::kBusy, shown);
     case IndexOpenFailure::kDamaged:
@@ -92,25 +93,30 @@ IndexFailure CIndexSession::OpenFailure(const CIndexReader& index, const std::st
     default:
       break;
   }
-  if (index.ErrorCode() == kEstErrorIo) {
+  if (corvidex_search::NoDatabaseThere(failure.errorCode)) {
     // The library finds no database there: the folder is missing, or Corvidex has not written one into it yet.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesA(failure.path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return Failure(IndexProblem::kMissing, shown);
     }
   }
-  return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(index.ErrorText()));
+  const char* message = m_api->est_err_msg(failure.errorCode);
+  return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(message ? message : "unknown error"));
 }
 
 template <class Work>
-IndexFailure CIndexSession::WithOpenIndex(Work work) {
+IndexFailure CIndexSession::WithOpenDatabases(Work work) {
   if (IndexFailure failure = BindLibrary(); !failure.Ok()) return failure;
   std::string path;
   std::wstring shown;
   if (IndexFailure failure = Locate(path, shown); !failure.Ok()) return failure;
-  CIndexReader index(*m_api, path.c_str());
-  if (!index.Get()) return OpenFailure(index, path, shown);
-  return work(index, shown);
+  const corvidex_search::CDatabasePairReader databases(*m_api, path);
+  // The index is shown as the user gave it or the configuration says; the recent database by its own folder.
+  auto shownOf = [&](corvidex_search::HitDatabase database) {
+    return database == corvidex_search::HitDatabase::kIndex ? shown : AnsiToWide(databases.PathOf(database));
+  };
+  if (!databases.Ok()) return OpenFailure(*databases.Failure(), shownOf(databases.Failure()->database));
+  return work(databases, shownOf);
 }
 
 PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip,
@@ -118,27 +124,45 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
   const CExclusiveLock lock(m_lock);
   PageOutcome outcome;
   const CStopwatch stopwatch;
-  outcome.failure = WithOpenIndex([&](const CIndexReader& index, const std::wstring& shown) {
+  outcome.failure = WithOpenDatabases([&](const corvidex_search::CDatabasePairReader& databases, auto shownOf) {
+    corvidex_search::HitDatabase failed = corvidex_search::HitDatabase::kIndex;
     std::optional<corvidex_search::HitPage> page =
-        corvidex_search::SearchHitPage(*m_api, index.Get(), query, order, skip, pageSize);
+        corvidex_search::SearchHitPage(*m_api, databases.Get(), query, order, skip, pageSize, &failed);
     if (!page) {
-      const char* message = m_api->est_err_msg(m_api->est_db_error(index.Get()));
-      return Failure(IndexProblem::kUnreadable, shown, Utf8ToWide(message ? message : ""));
+      const char* message = m_api->est_err_msg(m_api->est_db_error(databases.Get().Of(failed)));
+      return Failure(IndexProblem::kUnreadable, shownOf(failed), Utf8ToWide(message ? message : ""));
     }
     outcome.page = std::move(*page);
     return IndexFailure{};
-  });  // closed by now (the reader's lock keeps Corvidex's jobs out), before the time is taken
+  });  // closed by now (the readers' locks keep Corvidex's writers out), before the time is taken
   if (outcome.failure.Ok()) outcome.seconds = stopwatch.Seconds();
   return outcome;
 }
 
-SnippetOutcome CIndexSession::Snippet(int id, const std::vector<std::string>& words) {
+SnippetOutcome CIndexSession::Snippet(const corvidex_search::SearchHit& hit, const std::vector<std::string>& words) {
   const CExclusiveLock lock(m_lock);
   SnippetOutcome outcome;
-  outcome.failure = WithOpenIndex([&](const CIndexReader& index, const std::wstring&) {
-    outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, index.Get(), id, words);
-    return IndexFailure{};
-  });
+  if (IndexFailure failure = BindLibrary(); !failure.Ok()) {
+    outcome.failure = failure;
+    return outcome;
+  }
+  std::string path;
+  std::wstring shown;
+  if (IndexFailure failure = Locate(path, shown); !failure.Ok()) {
+    outcome.failure = failure;
+    return outcome;
+  }
+  const bool recent = hit.database == corvidex_search::HitDatabase::kRecent;
+  if (recent) path = RecentIndexPath(path);
+  CIndexReader database(*m_api, path.c_str());  // only the database the hit came from
+  if (!database.Get()) {
+    // A recent database that is gone was merged into the index since the search: the hit's document is no more.
+    if (!(recent && corvidex_search::NoDatabaseThere(database.ErrorCode()))) {
+      outcome.failure = OpenFailure({hit.database, database.ErrorCode(), path}, recent ? AnsiToWide(path) : shown);
+    }
+    return outcome;
+  }
+  outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, database.Get(), hit.id, words);
   return outcome;
 }
 

@@ -1,5 +1,6 @@
-// The window's way to the index: the library bound once, the index opened as a reader only for the length of one
-// search or one snippet and closed at once, so that Corvidex's writer never waits for the window.
+// The window's way to the index and the recent-mail database beside it: the library bound once, the databases opened
+// as readers only for the length of one search or one snippet and closed at once, so that Corvidex's writers never
+// wait for the window.
 #pragma once
 
 #include <windows.h>
@@ -9,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "database_pair.h"
 #include "hit_page.h"
 #include "index/estraier_api.h"
-#include "index/index_reader.h"
 #include "index_search.h"
+#include "search_hit.h"
 
 namespace corvidex_finder {
 
@@ -21,9 +23,9 @@ enum class IndexProblem {
   kNoConfiguration,    // Corvidex.conf beside Corvidex.dll cannot be read (detail: its path)
   kNoLibrary,          // estraier.dll (or its run-time library) cannot be loaded
   kIncompleteLibrary,  // estraier.dll lacks entry points
-  kMissing,            // no index at the place yet (detail: the place)
-  kBusy,               // Corvidex holds the index for writing
-  kDamaged,            // the library calls the index damaged (detail: the place)
+  kMissing,            // no index at the place yet, nor a recent database beside it (detail: the place)
+  kBusy,               // Corvidex holds the index or the recent database for writing
+  kDamaged,            // the library calls the index or the recent database damaged (detail: its place)
   kUnreadable,         // another failure to open or search (detail: the place; libraryMessage: the library's text)
 };
 
@@ -58,18 +60,19 @@ class CIndexSession {
   CIndexSession& operator=(const CIndexSession&) = delete;
 
   PageOutcome SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip, int pageSize);
-  SnippetOutcome Snippet(int id, const std::vector<std::string>& words);
+  // The snippet of a hit, read from the database the hit came from.
+  SnippetOutcome Snippet(const corvidex_search::SearchHit& hit, const std::vector<std::string>& words);
 
  private:
   // Binds the library when it is not bound yet (a failed binding is tried again next time).
   IndexFailure BindLibrary();
   // The index path in the system's code page and its form for people; a failure when it cannot be known.
   IndexFailure Locate(std::string& path, std::wstring& shown) const;
-  IndexFailure OpenFailure(const CIndexReader& index, const std::string& path, const std::wstring& shown) const;
-  // Binds, finds and opens the index as a reader, hands it to work(index, shown) and closes it again; the failure
-  // of any step, or what work returns.
+  IndexFailure OpenFailure(const corvidex_search::PairOpenFailure& failure, const std::wstring& shown) const;
+  // Binds, finds and opens the index and the recent database as readers, hands them to work(databases, shown) and
+  // closes them again; the failure of any step, or what work returns.
   template <class Work>
-  IndexFailure WithOpenIndex(Work work);
+  IndexFailure WithOpenDatabases(Work work);
 
   SRWLOCK m_lock = SRWLOCK_INIT;
   std::optional<std::string> m_indexDir;

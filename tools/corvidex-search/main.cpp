@@ -1,10 +1,10 @@
 // corvidex-search: lists the mail messages in Corvidex's index that hold the given words, and shows one of them in
 // the mail client through Pickwire. The usage text (search_arguments.cpp) gives the command line and exit codes.
 //
-// The index is read through the same run-time binding of estraier.dll as the plug-in uses, opened as a reader that
-// never waits for a lock (CIndexReader), and only for the time of the search: a reader keeps Corvidex's jobs out of
-// the index. Texts go to the library in UTF-8, except the index path, which stays in the system's code page as the
-// plug-in gives it.
+// The index, and the recent-mail database of the quiet updates beside it when there is one, are read through the
+// same run-time binding of estraier.dll as the plug-in uses, opened as readers that never wait for a lock
+// (CDatabasePairReader), and only for the time of the search: a reader keeps Corvidex's writers out. Texts go to the
+// library in UTF-8, except the index path, which stays in the system's code page as the plug-in gives it.
 #include <windows.h>
 
 #include <optional>
@@ -16,7 +16,7 @@
 #include "command_line.h"
 #include "console_output.h"
 #include "index/estraier_api.h"
-#include "index/index_reader.h"
+#include "database_pair.h"
 #include "exit_codes.h"
 #include "hit_display.h"
 #include "hit_format.h"
@@ -122,18 +122,25 @@ int OpenHit(const SearchHit& hit) {
   return kExitHits;
 }
 
-// Why the index did not open, told the user's way, with the exit code.
-int FailOpen(const CIndexReader& index, const std::string& shownPath) {
-  switch (index.Failure()) {
+// Why the index or the recent database beside it did not open, told the user's way, with the exit code. shownPath
+// is the index's folder as the user gave or the configuration says it.
+int FailOpen(const CEstraierApi& api, const PairOpenFailure& failure, const std::string& shownPath) {
+  const std::string shown = failure.database == HitDatabase::kIndex ? shownPath : AnsiForPeople(failure.path);
+  const std::string what = failure.database == HitDatabase::kIndex ? "the index" : "the recent-mail database";
+  switch (failure.Kind()) {
     case IndexOpenFailure::kBusy:
-      return Fail(kExitIndexBusy, "Corvidex is indexing right now (its job holds the index at " + shownPath +
+      return Fail(kExitIndexBusy, "Corvidex is indexing right now (its job holds " + what + " at " + shown +
                                       "); try again when the job has ended");
     case IndexOpenFailure::kDamaged:
-      return Fail(kExitIndexDamaged, "the index at " + shownPath + " is damaged (" + index.ErrorText() +
+      return Fail(kExitIndexDamaged, what + " at " + shown + " is damaged (" + ErrorText(api, failure.errorCode) +
                                          "), probably by an index job that was cut short; the next index job of "
                                          "Corvidex repairs it");
     default:
-      return Fail(kExitNoIndex, "no index at " + shownPath + " (" + index.ErrorText() + ")");
+      if (failure.database == HitDatabase::kRecent) {
+        return Fail(kExitNoIndex, "the recent-mail database at " + shown + " cannot be read (" +
+                                      ErrorText(api, failure.errorCode) + ")");
+      }
+      return Fail(kExitNoIndex, "no index at " + shownPath + " (" + ErrorText(api, failure.errorCode) + ")");
   }
 }
 
@@ -160,14 +167,17 @@ int Run() {
 
   std::optional<std::vector<SearchHit>> hits;
   {
-    CIndexReader index(api, indexPath.c_str());
-    if (!index.Get()) return FailOpen(index, shownPath);
-    hits = SearchIndex(api, index.Get(), plan.query, plan.order);
+    const CDatabasePairReader databases(api, indexPath);
+    if (!databases.Ok()) return FailOpen(api, *databases.Failure(), shownPath);
+    HitDatabase failed = HitDatabase::kIndex;
+    hits = SearchIndex(api, databases.Get(), plan.query, plan.order, &failed);
     if (!hits) {
-      return Fail(kExitNoIndex, "the index at " + shownPath + " cannot be searched (" +
-                                    ErrorText(api, api.est_db_error(index.Get())) + ")");
+      const std::string shown = failed == HitDatabase::kIndex ? shownPath : AnsiForPeople(databases.PathOf(failed));
+      return Fail(kExitNoIndex, std::string(failed == HitDatabase::kIndex ? "the index" : "the recent-mail database") +
+                                    " at " + shown + " cannot be searched (" +
+                                    ErrorText(api, api.est_db_error(databases.Get().Of(failed))) + ")");
     }
-  }  // closed before the hits are printed or sent: Corvidex's jobs need not wait for this program's output
+  }  // both closed before the hits are printed or sent: Corvidex's jobs need not wait for this program's output
   if (arguments.json) Out().WriteUtf8(FormatQueryJson(plan));
   if (hits->empty()) return Fail(kExitNoHits, "no hits");
 

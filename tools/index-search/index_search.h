@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database_pair.h"
 #include "index/estraier_api.h"
 #include "search_hit.h"
 
@@ -21,15 +22,30 @@ struct SearchQuery {
 // the caller's.
 ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order = {});
 
-// The hit of document id: its URI, date, sender and subject. Nothing when its "@uri" reads null (a document
-// removed or replaced since the index was last optimised).
-std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id);
+// Whether the recent database holds a current document of uri, which then stands for the index's document of it.
+bool HeldByRecent(const CEstraierApi& api, ESTDB* recent, const std::string& uri);
 
-// The hits of query in the given order (see MakeCondition; empty: the library's own), at most query.maxHits of them. Ids whose "@uri" reads null (documents
-// removed or replaced since the index was last optimised) are skipped and do not count: when they took places in
-// a full result, the search is run again with room for as many more. Nothing when the library gives no result
-// array (its error). Every condition is deleted and every result released with the table's free.
+// The hit of document id: its URI, date, sender and subject. Nothing when its "@uri" reads null (a document
+// removed or replaced since the index was last optimised), nor when recent (if given) holds its URI (HeldByRecent).
+std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id, ESTDB* recent = nullptr);
+
+// The value of attribute name of document id; nothing when the library gives none.
+std::optional<std::string> ReadAttribute(const CEstraierApi& api, ESTDB* db, int id, const char* name);
+
+// The hits of query in the given order (see MakeCondition; empty: the library's own), at most query.maxHits of
+// them. Ids whose "@uri" reads null (documents removed or replaced since the index was last optimised), and ids
+// whose URI recent (the recent database, if given) holds, are skipped and do not count: when they took places in a
+// full result, the search is run again with room for as many more. Nothing when the library gives no result array
+// (its error). Every condition is deleted and every result released with the table's free.
 std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
-                                                  const std::string& order = {});
+                                                  const std::string& order = {}, ESTDB* recent = nullptr);
+
+// The same over the index and the recent database (either may be null): one list in the order's merge (hit_merge.h)
+// in which the recent database's document of a URI stands for the index's. Without a recent database, or when it
+// has no hit, the index is searched as above (with recent given). On the library's error nothing, and failed (when
+// given) tells which database gave it.
+std::optional<std::vector<SearchHit>> SearchIndex(const CEstraierApi& api, const DatabasePair& databases,
+                                                  const SearchQuery& query, const std::string& order,
+                                                  HitDatabase* failed = nullptr);
 
 }  // namespace corvidex_search

@@ -9,11 +9,6 @@
 
 namespace corvidex_search {
 
-namespace {
-
-constexpr long long kDay = 86400;
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -22,6 +17,10 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<long long>(doe) - 719468;
 }
+
+namespace {
+
+constexpr long long kDay = 86400;
 
 struct CivilDay {
   long long year;

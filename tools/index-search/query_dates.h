@@ -31,4 +31,7 @@ std::string LibraryDate(long long instant, int utcOffsetMinutes);
 // The local day of an instant, "2009-08-14".
 std::string LocalDay(long long instant, int utcOffsetMinutes);
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (month 1 to 12).
+long long DaysFromCivil(long long year, unsigned month, unsigned day);
+
 }  // namespace corvidex_search

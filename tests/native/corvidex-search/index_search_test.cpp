@@ -33,6 +33,8 @@ FakeLibrary fake;
 char conditionObject;
 char databaseObject;
 ESTDB* const kDatabase = reinterpret_cast<ESTDB*>(&databaseObject);
+char recentObject;  // a recent-mail database in which nothing is found
+ESTDB* const kEmptyRecent = reinterpret_cast<ESTDB*>(&recentObject);
 
 void* Allocate(std::size_t size) {
   ++fake.allocationsAlive;
@@ -65,9 +67,13 @@ void FakeSetOrder(ESTCOND*, const char* order) { fake.calls.push_back(std::strin
 std::vector<int> lastResult;
 int FakeCondScore(ESTCOND*, int index) { return lastResult.at(static_cast<std::size_t>(index)) * 10; }
 int* FakeSearch(ESTDB* db, ESTCOND*, int* count, CBMAP*) {
-  EXPECT_EQ(db, kDatabase);
   *count = 0;
   if (fake.searchFails) return nullptr;
+  if (db == kEmptyRecent) {
+    fake.calls.push_back("search recent");
+    return static_cast<int*>(Allocate(sizeof(int)));
+  }
+  EXPECT_EQ(db, kDatabase);
   const std::size_t first = std::min(fake.resultIds.size(), static_cast<std::size_t>(fakeSkip));
   std::size_t n = fake.resultIds.size() - first;
   if (fakeMax >= 0 && static_cast<std::size_t>(fakeMax) < n) n = static_cast<std::size_t>(fakeMax);
@@ -77,6 +83,10 @@ int* FakeSearch(ESTDB* db, ESTCOND*, int* count, CBMAP*) {
   for (std::size_t i = 0; i < n; ++i) ids[i] = lastResult[i];
   *count = static_cast<int>(n);
   return ids;
+}
+int FakeUriToId(ESTDB* db, const char*) {
+  EXPECT_EQ(db, kEmptyRecent);
+  return -1;  // the recent database holds none of the index's URIs
 }
 char* FakeGetDocAttr(ESTDB*, int id, const char* name) {
   const auto document = fake.documents.find(id);
@@ -104,6 +114,7 @@ class IndexSearch : public ::testing::Test {
     api.est_cond_score = FakeCondScore;
     api.est_db_search = FakeSearch;
     api.est_db_get_doc_attr = FakeGetDocAttr;
+    api.est_db_uri_to_id = FakeUriToId;
     api.free = FakeFree;
   }
   void TearDown() override {
@@ -189,6 +200,20 @@ TEST_F(IndexSearch, APageSkipsInTheLibraryCountsTheRestAndPassesOverGoneIds) {
   std::vector<std::vector<int>> seen;  // rank, id, score
   for (const auto& ranked : page->hits) seen.push_back({ranked.rank, ranked.hit.id, ranked.score});
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3, 3, 30}, {5, 5, 50}, {6, 6, 60}}));
+}
+
+TEST_F(IndexSearch, ARecentDatabaseWithoutHitsLeavesTheIndexToTheLibrarysSkipAndCount) {
+  fake.resultIds = {1, 2, 3, 4, 5, 6, 7, 8};  // 4 is gone
+  for (int id : {1, 2, 3, 5, 6, 7, 8}) AddDocument(id, "cvdx:" + std::to_string(id));
+  const auto page = corvidex_search::SearchHitPage(api, corvidex_search::DatabasePair{kDatabase, kEmptyRecent},
+                                                   SearchQuery{"w", {}, 1}, "@cdate NUMD", 2, 3);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase w", "order @cdate NUMD", "skip 0", "search recent",
+                                                  "phrase w", "order @cdate NUMD", "skip 2"}));
+  EXPECT_EQ(page->total, 8);
+  std::vector<std::vector<int>> seen;  // rank, id
+  for (const auto& ranked : page->hits) seen.push_back({ranked.rank, ranked.hit.id});
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{3, 3}, {5, 5}, {6, 6}}));
 }
 
 TEST_F(IndexSearch, APageBeyondTheEndCountsAgainFromTheStart) {

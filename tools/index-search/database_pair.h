@@ -1,0 +1,59 @@
+// The index and the recent-mail database of the quiet updates beside it (RecentIndexPath), opened together for one
+// search: both as readers that never wait for a lock (CIndexReader), for the length of the search only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "index/estraier_api.h"
+#include "index/index_reader.h"
+#include "search_hit.h"
+
+namespace corvidex_search {
+
+// The open databases of a search; either may be null (not there), never both once opened.
+struct DatabasePair {
+  ESTDB* index = nullptr;
+  ESTDB* recent = nullptr;
+
+  ESTDB* Of(HitDatabase database) const { return database == HitDatabase::kRecent ? recent : index; }
+};
+
+// Why the pair did not open: the database that failed, the library's error of its open and its folder (system code
+// page). An index that is not there while no recent database is there either reads as the index's failure.
+struct PairOpenFailure {
+  HitDatabase database = HitDatabase::kIndex;
+  int errorCode = 0;
+  std::string path;
+
+  IndexOpenFailure Kind() const { return ClassifyOpenError(errorCode); }
+};
+
+// True for an open error that means no database at the place: the library's I/O error, which it gives for a folder
+// that does not exist or holds no database yet.
+bool NoDatabaseThere(int errorCode);
+
+class CDatabasePairReader {
+ public:
+  // Opens the index at indexPath (system code page) and, when its folder exists, the recent database. A recent
+  // database that is not there is normal (only the index is searched); an index that is not there beside a recent
+  // database is too (only the recent one is searched: quiet updates ran before any menu job). A busy, damaged or
+  // otherwise unreadable one of the two fails the whole, and both are closed at once.
+  CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath);
+  CDatabasePairReader(const CDatabasePairReader&) = delete;
+  CDatabasePairReader& operator=(const CDatabasePairReader&) = delete;
+
+  bool Ok() const { return !m_failure; }
+  DatabasePair Get() const;
+  // Set when !Ok().
+  const std::optional<PairOpenFailure>& Failure() const { return m_failure; }
+  // The folder of a database of the pair.
+  const std::string& PathOf(HitDatabase database) const;
+
+ private:
+  std::string m_indexPath, m_recentPath;
+  std::optional<CIndexReader> m_index, m_recent;  // engaged while open
+  std::optional<PairOpenFailure> m_failure;
+};
+
+}  // namespace corvidex_search

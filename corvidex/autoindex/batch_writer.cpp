@@ -15,6 +15,9 @@ constexpr const char* kUriScheme = "cvdx:";
 // through the library instead.
 constexpr int kDiscardAttempts = 20;
 constexpr unsigned kDiscardPauseMilliseconds = 50;
+// The longest the recent database stays held while a pass goes on: a reader's search waits at most about this long
+// (the search window retries by itself).
+constexpr auto kRecentHoldLimit = std::chrono::milliseconds(1000);
 }  // namespace
 
 CBatchWriter::CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string indexPath, bool skipUnchanged,
@@ -30,12 +33,15 @@ CBatchWriter::CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string 
 
 CBatchWriter::~CBatchWriter() { Close(); }
 
+bool CBatchWriter::CloseRecent() {
+  if (!m_recent.IsOpen()) return true;
+  m_recentDocuments = m_recent.GetDocNum();
+  m_recentChanged = false;
+  return m_recent.Close();
+}
+
 bool CBatchWriter::Close() {
-  bool ok = true;
-  if (m_recent.IsOpen()) {
-    m_recentDocuments = m_recent.GetDocNum();
-    ok = m_recent.Close();
-  }
+  bool ok = CloseRecent();
   if (m_index.IsOpen()) ok = m_index.Close() && ok;
   return ok;
 }
@@ -72,7 +78,10 @@ bool CBatchWriter::OpenWaiting(CEstraierDb& db, const std::string& path, bool wr
 }
 
 bool CBatchWriter::OpenForUpdate(Outcome& outcome) {
-  if (!m_recent.IsOpen() && !OpenWaiting(m_recent, m_recentPath, true, outcome)) return false;
+  if (!m_recent.IsOpen()) {
+    if (!OpenWaiting(m_recent, m_recentPath, true, outcome)) return false;
+    m_recentOpenedAt = std::chrono::steady_clock::now();
+  }
   // Without an index yet (no job ran), everything is new and goes to the recent database.
   return m_index.IsOpen() || !FolderExists(m_indexPath) || OpenWaiting(m_index, m_indexPath, false, outcome);
 }
@@ -110,6 +119,12 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
   if (batch.closeAfter && !Close()) {
     const int recentError = m_recent.LastErrorCode();
     Fail(outcome, Fault::kFailed, recentError != 0 ? recentError : m_index.LastErrorCode());
+  } else if (!batch.closeAfter && m_recent.IsOpen() &&
+             (!m_recentChanged || std::chrono::steady_clock::now() - m_recentOpenedAt >= kRecentHoldLimit) &&
+             !CloseRecent()) {
+    m_failedPass = batch.pass;
+    Fail(outcome, Fault::kFailed, m_recent.LastErrorCode());
+    Close();
   }
   return outcome;
 }
@@ -127,9 +142,11 @@ void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
     switch (indexer.Index(path, raw, [&] { return m_utf8Text(raw); })) {
       case CMessageIndexer::Outcome::kStored:
         ++outcome.stored;
+        m_recentChanged = true;
         break;
       case CMessageIndexer::Outcome::kRemoved:
       case CMessageIndexer::Outcome::kRefused:
+        m_recentChanged = true;
         // It makes no document now: one made from an older text may not stay in the index either.
         if (m_index.HasMessage(path)) m_indexRemovals.push_back(kUriScheme + message.utf8Path);
         ++outcome.removed;
@@ -172,6 +189,7 @@ void CBatchWriter::RemoveGone(const UpdateBatch& batch, Outcome& outcome) {
       if (IsMessageOfFolder(text, batch.folderUtf8) && !present.Contains(text.substr(5))) {
         if (db == &m_recent) {
           m_recent.RemoveDoc(ids[i]);
+          m_recentChanged = true;
           ++outcome.removed;
         } else {
           m_indexRemovals.emplace_back(text);  // the index is only read here

@@ -2,6 +2,7 @@
 // so that the library's slow steps never hold up the client.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@
 // only to remove the documents of messages gone from the folder, without cleaning their words (no flush of words at
 // the close, which would cost as a put's does). Either database is held only from the first batch of a burst to
 // the one that closes it (the end of a pass over a folder, or its pause), so that searches find them free between
-// bursts. Not thread-safe: one thread calls it.
+// bursts; the recent database also between batches (see m_recentChanged). Not thread-safe: one thread calls it.
 class CBatchWriter {
  public:
   // The text of an undecoded document: the client's text in UTF-8, NUL-terminated, valid until the next call; null
@@ -66,6 +67,8 @@ class CBatchWriter {
 
  private:
   bool OpenForUpdate(Outcome& outcome);
+  // Closes the recent database (flushing what was put); false when the close failed.
+  bool CloseRecent();
   // Opens db (a writer or a reader) at path, waiting through busyWait for readers and repairing it once.
   bool OpenWaiting(CEstraierDb& db, const std::string& path, bool writer, Outcome& outcome);
   void StoreMessages(const UpdateBatch& batch, Outcome& outcome);
@@ -87,4 +90,9 @@ class CBatchWriter {
   unsigned m_failedPass = 0;                 // the pass whose later batches are dropped; 0 for none
   std::vector<std::string> m_indexRemovals;  // URIs whose documents in the index are to go
   int m_recentDocuments = -1;
+  // Since when the recent database is open, and whether anything was put into or removed from it since: a long
+  // pass (the first visit of a large folder) lets it go at least once a second, and after every batch that did not
+  // change it, so that searches never find it held for long.
+  std::chrono::steady_clock::time_point m_recentOpenedAt;
+  bool m_recentChanged = false;
 };

@@ -113,6 +113,7 @@ TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseHeldOnlyUntilABatchClosesIt) {
   // The next pass: current ones are skipped wherever they are; a changed one is stored again in the recent one.
   outcome = writer.Write(Batch(2, {{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}}, false));
   EXPECT_EQ(outcome.stored, 0);
+  EXPECT_TRUE(ReadUris(recent, uris));  // nothing stored: searches find it free though the pass goes on
   outcome = writer.Write(Batch(2, {{kA, Message("one", "changed")}}, true));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
   EXPECT_EQ(outcome.stored, 1);
@@ -152,7 +153,9 @@ TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentInEither) {
   listing.presentPaths = {kC, kA, "", kB};  // a path that could not be converted keeps its place
   const CBatchWriter::Outcome outcome = writer.Write(listing);
   EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
-  EXPECT_TRUE(writer.IsOpen());  // the texts of the new ones follow in the same burst
+  EXPECT_TRUE(writer.IsOpen());  // the index is still read for the texts that follow in the same burst...
+  std::vector<std::string> uris;
+  EXPECT_TRUE(ReadUris(recent, uris));  // ...but the recent database, unchanged by a listing, is let go at once
 }
 
 TEST_F(BatchWriter, ABusyDatabaseFailsThePassWhoseLaterBatchesAreDropped) {

@@ -189,6 +189,30 @@ class SearchWindow(unittest.TestCase):
             finder.probe("wait-status", "1～1 件目", "30")
             self.assertEqual(finder.rows()[0][3], "見積のお願い")
 
+    def test_window_lists_recent_mail_with_the_index_newest_first_and_previews_it(self):
+        store = standin.Store.temporary(self)
+        store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        plugins = standin.plugin_folder(self, [cw.PLUGIN, "estraier.dll", FINDER], {"Corvidex.conf": CONF})
+        cw.run(store, plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
+        # Mail that came later, stored by a quiet update in the recent-mail database. The input keeps the user from
+        # being away long enough for the merge.
+        later = message("紅葉の写真", "紅葉狩りの写真です").replace("Mon, 1 Jan 2024", "Tue, 2 Jan 2024")
+        path = store.add_message(INBOX, "0002.eml", later)
+        cw.run(store, plugins, [f"select {INBOX}", "input key", "wait 6000"])
+        recent = plugins / (INDEX_FOLDER + ".recent")
+        self.assertEqual(set(cw.dump(str(recent)).by_uri), {"cvdx:" + path})
+        with FinderWindow(plugins / FINDER) as finder:
+            def ask(query):
+                finder.probe("set", "101", "", "wait-status", "入力してください", "30",
+                             "set", "101", query, "wait-status", "秒", "30")
+                return [row[3] for row in finder.rows()]
+            self.assertEqual(ask("date:2024-01"), ["紅葉の写真", "見積のお願い"])  # across both, newest first
+            self.assertEqual(sorted(ask("紅葉狩り")), ["紅葉の写真", "見積のお願い"])
+            finder.probe("key", "101", "40")  # Down in the search box: the hit from the recent database
+            selected = int(finder.probe("selected")[0][1])
+            self.assertEqual(finder.rows()[selected][3], "紅葉の写真")
+            self.assertIn("[[紅葉狩り]]の写真です", finder.probe("preview")[0][1])
+
     def test_the_item_opens_one_search_window_on_the_same_index(self):
         store = standin.Store.temporary(self)
         path = store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))

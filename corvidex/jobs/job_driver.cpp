@@ -44,7 +44,7 @@ bool MergeRecentMail(CEstraierDb& db, const std::string& indexPath) {
 }
 
 // A reader searching the merged recent database holds its folder for a moment: the job tries a few times.
-constexpr int kDiscardAttempts = 5;
+constexpr int kDiscardAttempts = 20;
 constexpr unsigned kDiscardPauseMilliseconds = 50;
 
 }  // namespace

@@ -241,12 +241,15 @@ bool CQuietUpdater::ListSlice() {
   }
 }
 
+std::string CQuietUpdater::FolderUtf8() const {
+  char utf8[kUtf8PathSize];
+  return ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
+}
+
 void CQuietUpdater::HandOverListing(std::size_t first) {
   UpdateBatch batch;
   batch.pass = m_pass;
-  char utf8[kUtf8PathSize];
-  if (ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1)
-    batch.folderUtf8 = utf8;
+  batch.folderUtf8 = FolderUtf8();
   first = std::min(first, m_listedUtf8.size());
   batch.presentPaths.assign(m_listedUtf8.begin() + static_cast<std::ptrdiff_t>(first), m_listedUtf8.end());
   m_listingFirst = first;
@@ -302,9 +305,7 @@ void CQuietUpdater::HandOver(bool closeAfter, bool complete) {
   UpdateBatch batch = std::exchange(m_batch, UpdateBatch{});
   m_batchBytes = 0;
   batch.pass = m_pass;
-  char utf8Folder[kUtf8PathSize];
-  if (ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8Folder, kUtf8CodePage, sizeof utf8Folder) > 1)
-    batch.folderUtf8 = utf8Folder;
+  batch.folderUtf8 = FolderUtf8();
   batch.closeAfter = closeAfter;
   // Without the folder's name no document can be told to be in it: nothing is removed then.
   batch.complete = complete && !batch.folderUtf8.empty();

@@ -49,6 +49,8 @@ class CQuietUpdater {
   bool ReadSlice();
   // Reads the text of the message at path (client code page) into the batch; false when the slice must end.
   bool ReadMessage(const char* path);
+  // The folder on screen's ctxPath in UTF-8; empty when it cannot be converted whole.
+  std::string FolderUtf8() const;
   // Hands the writer the paths of m_listedUtf8 from first on (their places counted from first).
   void HandOverListing(std::size_t first);
   // Hands over what the pass read so far; closeAfter ends the burst (the writer closes the index after it).

@@ -79,6 +79,23 @@ bool ReadNumericZone(CTextCursor& cursor, Civil& civil, bool colon) {
   return true;
 }
 
+// The time of day, "hh:mm" or "hh:mm:ss" (an hour of at least hourDigits digits; with fraction, the seconds may
+// carry one, ".123"); false when the text there is no such time.
+bool ReadClock(CTextCursor& cursor, Civil& civil, std::size_t hourDigits, bool fraction) {
+  const std::optional<int> hour = cursor.Number(hourDigits, 2);
+  if (!hour || !cursor.Take(':')) return false;
+  const std::optional<int> minute = cursor.Number(2, 2);
+  if (!minute) return false;
+  civil.hour = *hour, civil.minute = *minute;
+  if (cursor.Take(':')) {
+    const std::optional<int> second = cursor.Number(2, 2);
+    if (!second) return false;
+    civil.second = *second;
+    if (fraction && cursor.Take('.') && !cursor.Number(1, 9)) return false;
+  }
+  return true;
+}
+
 std::optional<long long> ReadW3c(CTextCursor& cursor) {
   Civil civil;
   const std::optional<int> year = cursor.Number(4, 4);
@@ -89,17 +106,7 @@ std::optional<long long> ReadW3c(CTextCursor& cursor) {
   if (!day) return std::nullopt;
   civil.year = *year, civil.month = *month, civil.day = *day;
   if (cursor.Take('T')) {
-    const std::optional<int> hour = cursor.Number(2, 2);
-    if (!hour || !cursor.Take(':')) return std::nullopt;
-    const std::optional<int> minute = cursor.Number(2, 2);
-    if (!minute) return std::nullopt;
-    civil.hour = *hour, civil.minute = *minute;
-    if (cursor.Take(':')) {
-      const std::optional<int> second = cursor.Number(2, 2);
-      if (!second) return std::nullopt;
-      civil.second = *second;
-      if (cursor.Take('.') && !cursor.Number(1, 9)) return std::nullopt;
-    }
+    if (!ReadClock(cursor, civil, 2, true)) return std::nullopt;
     if (!cursor.Take('Z') && (cursor.Peek() == '+' || cursor.Peek() == '-') && !ReadNumericZone(cursor, civil, true)) {
       return std::nullopt;
     }
@@ -150,16 +157,7 @@ std::optional<long long> ReadMailForm(CTextCursor& cursor) {
   if (!day || !month || !year) return std::nullopt;
   civil.day = *day, civil.month = month, civil.year = *year;
   if (*year < 100) civil.year += *year >= 50 ? 1900 : 2000;
-  const std::optional<int> hour = cursor.Number(1, 2);
-  if (!hour || !cursor.Take(':')) return std::nullopt;
-  const std::optional<int> minute = cursor.Number(2, 2);
-  if (!minute) return std::nullopt;
-  civil.hour = *hour, civil.minute = *minute;
-  if (cursor.Take(':')) {
-    const std::optional<int> second = cursor.Number(2, 2);
-    if (!second) return std::nullopt;
-    civil.second = *second;
-  }
+  if (!ReadClock(cursor, civil, 1, false)) return std::nullopt;
   cursor.SkipBlanks();
   if (cursor.Peek() == '+' || cursor.Peek() == '-') {
     if (!ReadNumericZone(cursor, civil, false)) return std::nullopt;

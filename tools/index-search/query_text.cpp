@@ -1,5 +1,7 @@
 #include "query_text.h"
 
+#include "mail/charset/utf8_append.h"
+
 namespace corvidex_search {
 
 namespace {
@@ -36,24 +38,6 @@ DecodedChar DecodeAt(std::string_view text, std::size_t pos) {
   return {value, length};
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 char32_t FoldChar(char32_t c) {
   if (c < 0x20 || c == 0x7F || c == 0x3000) return U' ';
   if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFF01 + 0x21;
@@ -79,7 +63,7 @@ std::string FoldQueryText(std::string_view utf8) {
   while (pos < utf8.size()) {
     const DecodedChar decoded = DecodeAt(utf8, pos);
     if (decoded.length == 0) {
-      AppendUtf8(folded, 0xFFFD);
+      AppendUtf8(folded, kReplacementCharacter);
       ++pos;
       continue;
     }

@@ -1,5 +1,7 @@
 #include "journal.h"
 
+#include <utility>
+
 namespace {
 constexpr std::size_t kFlushThreshold = 256 * 1024;
 }
@@ -10,7 +12,16 @@ bool Journal::Open(const std::wstring& path) {
   return file_.valid();
 }
 
+void Journal::Watch(std::string kind, std::string first) {
+  watchedKind_ = std::move(kind);
+  watchedFirst_ = std::move(first);
+  watchedSeen_ = false;
+}
+
 void Journal::Write(std::initializer_list<std::string_view> fields) {
+  if (!watchedKind_.empty() && fields.size() >= 2 && fields.begin()[0] == watchedKind_ &&
+      fields.begin()[1] == watchedFirst_)
+    watchedSeen_ = true;
   if (!enabled()) return;
   bool first = true;
   for (std::string_view field : fields) {

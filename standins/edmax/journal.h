@@ -23,7 +23,14 @@ class Journal {
   void Write(std::initializer_list<std::string_view> fields);
   void Flush();
 
+  // Notes the next line whose first two fields are kind and first (a call of a client function, say), until Watch
+  // is called again; whether such a line has come since is watchedSeen(). Works without a journal file too.
+  void Watch(std::string kind, std::string first);
+  bool watchedSeen() const { return watchedSeen_; }
+
  private:
   UniqueFile file_;
   std::string pending_;
+  std::string watchedKind_, watchedFirst_;
+  bool watchedSeen_ = false;
 };

@@ -117,7 +117,8 @@ bool ParseStatement(const std::string& rawLine, int number, Statement& statement
     }
     return true;
   }
-  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait" || verb == "typing") {
+  if (verb == "command" || verb == "invoke" || verb == "event" || verb == "wait" || verb == "typing" ||
+      verb == "wait-call") {
     args = Words(rest);
     const std::size_t wanted = verb == "wait" || verb == "typing" ? 1 : verb == "event" ? 3 : 2;
     if (args.size() != wanted) {

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr UINT kFilePollMs = 50;
+constexpr UINT kCallPollMs = 10;
 constexpr UINT kKeystrokeIntervalMs = 100;  // a person typing steadily
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -98,6 +99,13 @@ void ScriptRunner::OnTimer(UINT_PTR id) {
     KillTimer(client_.window().main(), kTypingTimer);  // the last keystroke came at the end
     client_.journal().Write({"typed", JInt(keystrokes_)});
     PostStep();
+  } else if (id == kCallTimer) {
+    const bool called = client_.journal().watchedSeen();
+    if (!called && static_cast<LONG>(GetTickCount() - callDeadline_) < 0) return;
+    KillTimer(client_.window().main(), kCallTimer);
+    client_.journal().Watch({}, {});
+    if (!called) Fail(awaitedCall_, "not called in time");
+    PostStep();
   } else if (id == kFileTimer && followWaiting_) {
     if (!FileExists(FollowedChunk()) && !FileExists(FollowedStop())) return;
     KillTimer(client_.window().main(), kFileTimer);
@@ -160,6 +168,14 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
     const int ms = Number(args[0]);
     if (ms <= 0) return Outcome::kNext;
     SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
+    return Outcome::kWaitTimer;
+  }
+  if (verb == "wait-call") {
+    // The journal notes the call as the plug-in makes it; a short timer sees to it from the client's loop.
+    client_.journal().Watch("call", args[0]);
+    awaitedCall_ = statement;
+    callDeadline_ = GetTickCount() + static_cast<DWORD>(Number(args[1]));
+    SetTimer(client_.window().main(), kCallTimer, kCallPollMs, nullptr);
     return Outcome::kWaitTimer;
   }
   if (verb == "msgbox") {

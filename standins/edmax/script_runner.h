@@ -17,6 +17,7 @@ class ScriptRunner {
   static constexpr UINT_PTR kWaitTimer = 0x5E01;
   static constexpr UINT_PTR kFileTimer = 0x5E02;
   static constexpr UINT_PTR kTypingTimer = 0x5E03;
+  static constexpr UINT_PTR kCallTimer = 0x5E04;
 
   ScriptRunner(StandinClient& client, std::vector<Statement> statements);
 
@@ -49,6 +50,8 @@ class ScriptRunner {
   bool finished_ = false;
   std::wstring awaitedFile_;
   bool endReceiveAfterWait_ = false;
+  DWORD callDeadline_ = 0;  // wait-call: the tick count at which the wait gives up
+  Statement awaitedCall_;
   DWORD typingEnd_ = 0;  // typing: the tick count at which the keystrokes stop
   int keystrokes_ = 0;
   // follow: the folder watched for further statements, the number of chunks taken, and the follow statement that

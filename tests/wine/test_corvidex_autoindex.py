@@ -106,12 +106,13 @@ class QuietUpdates(unittest.TestCase):
                 for db in (self.index, self.recent):
                     if db.exists():
                         shutil.rmtree(db)
-                # The client hands out a text in 40 ms: the pass is under way when the interruption comes 2.6 s
-                # after the folder was opened.
-                script = [f"select {INBOX}", "wait 2600", *interruption, "idle", "wait 9000"]
+                # The client hands out a text in 40 ms: the pass is under way, its first message read, when the
+                # interruption comes.
+                script = [f"select {INBOX}", "wait-call EDA_GetMessage 60000", *interruption, "idle", "wait 9000"]
                 journal = cw.run(self.store, self.plugins, script, env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "40"})
+                self.assertEqual(journal.lines("script-error"), [])
                 records = journal.records
-                first = next(i for i, (kind, f) in enumerate(records) if kind == "script" and "wait 2600" in f[1])
+                first = next(i for i, (kind, f) in enumerate(records) if kind == "script" and "wait-call" in f[1])
                 begin = next(i for i, (kind, _) in enumerate(records) if kind == "script" and i > first)
                 end = next(i for i, (kind, f) in enumerate(records) if kind == "script" and f[1] == "idle")
                 reads = [i for i, (kind, f) in enumerate(records) if kind == "call" and f[0] == "EDA_GetMessage"]

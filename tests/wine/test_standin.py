@@ -222,6 +222,12 @@ class StandinTest(unittest.TestCase):
         self.assertEqual((store.folder_dir(inbox) / "0001.eml").read_bytes(), kept)
         self.assertEqual(store.messages(inbox), ["0001.eml"])
 
+    def test_a_call_that_does_not_come_ends_the_wait_with_an_error(self):
+        journal = standin.run_standin(self.make_store(), script=["wait-call EDA_GetMessage 300", "idle"])
+        self.assertTrue(journal.finished, journal.text)
+        self.assertEqual(journal.lines("script-error"), [["1", "wait-call EDA_GetMessage 300", "not called in time"]])
+        self.assertEqual(len(journal.lines("idle")), 1)  # the script went on
+
     def test_user_input_restarts_the_systems_idle_clock(self):
         store = self.make_store()
         # The window system's own events around the window's first showing count as input: the first wait lets

@@ -144,7 +144,7 @@ class QuietUpdates(unittest.TestCase):
         for i in range(80):
             self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i}"))
         journal = cw.run(self.store, self.plugins,
-                         [f"select {INBOX}", "wait 3000", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"],
+                         [f"select {INBOX}", "wait-call EDA_GetMessage 60000", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"],
                          env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "20"})
         command = next(i for i, (kind, f) in enumerate(journal.records) if kind == "script" and "command" in f[1])
         quiet_reads = [f for kind, f in journal.records[:command] if kind == "call" and f[0] == "EDA_GetMessage"]
@@ -199,7 +199,7 @@ class SearchWindow(unittest.TestCase):
         # being away long enough for the merge.
         later = message("紅葉の写真", "紅葉狩りの写真です").replace("Mon, 1 Jan 2024", "Tue, 2 Jan 2024")
         path = store.add_message(INBOX, "0002.eml", later)
-        cw.run(store, plugins, [f"select {INBOX}", "input key", "wait 6000"])
+        cw.run(store, plugins, [f"select {INBOX}", "input key", "wait-call EDA_GetMessage 60000", "wait 3000"])
         recent = plugins / (INDEX_FOLDER + ".recent")
         self.assertEqual(set(cw.dump(str(recent)).by_uri), {"cvdx:" + path})
         with FinderWindow(plugins / FINDER) as finder:

@@ -61,6 +61,12 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LA
   return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
+// A path or folder of the client in UTF-8; empty when it cannot be converted whole.
+std::string ClientPathUtf8(const char* path) {
+  char utf8[kUtf8PathSize];
+  return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
+}
+
 DWORD LastInputTime() {
   LASTINPUTINFO input{sizeof input, 0};
   return GetLastInputInfo(&input) ? input.dwTime : 0;
@@ -222,29 +228,29 @@ struct SliceClock {
 
 }  // namespace
 
+bool CQuietUpdater::NextMessagePath(char (&path)[kEdmaxPathBufferSize]) {
+  const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
+  if (cursor == -1) return false;
+  m_cursor = cursor;
+  path[sizeof path - 1] = '\0';
+  return true;
+}
+
 bool CQuietUpdater::ListSlice() {
   const SliceClock clock;
   char path[kEdmaxPathBufferSize];
-  for (;;) {
-    const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
-    if (cursor == -1) return true;
-    m_cursor = cursor;
-    path[sizeof path - 1] = '\0';
+  while (NextMessagePath(path)) {
     m_listed.emplace_back(path);
     // Converted here, a slice at a time: a whole large folder's paths at once would hold the client up.
     // A path that cannot be converted whole keeps its place (the writer answers with places) and matches no
     // document.
-    char utf8[kUtf8PathSize];
-    const bool converted = ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1;
-    m_listedUtf8.emplace_back(converted ? utf8 : "");
+    m_listedUtf8.push_back(ClientPathUtf8(path));
     if (clock.Over(m_mainWindow)) return false;
   }
+  return true;
 }
 
-std::string CQuietUpdater::FolderUtf8() const {
-  char utf8[kUtf8PathSize];
-  return ConvertCodePage(m_policy.Folder().c_str(), kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
-}
+std::string CQuietUpdater::FolderUtf8() const { return ClientPathUtf8(m_policy.Folder().c_str()); }
 
 void CQuietUpdater::HandOverListing(std::size_t first) {
   UpdateBatch batch;
@@ -259,14 +265,14 @@ void CQuietUpdater::HandOverListing(std::size_t first) {
 }
 
 bool CQuietUpdater::ReadMessage(const char* path) {
-  char utf8Path[kUtf8PathSize];
   if (const char* text = g_edmax.EDA_GetMessage(path)) {
     // A message the client cannot give (or gives empty) counts as gone, as the purge takes it; a path that
     // cannot be converted whole is left out rather than stored under a cut URI.
-    if (*text && ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+    std::string utf8Path = *text ? ClientPathUtf8(path) : std::string();
+    if (!utf8Path.empty()) {
       m_batch.messages.push_back(QueuedMessage{utf8Path, text});
       m_batchBytes += m_batch.messages.back().rawText.size();
-      m_present.emplace_back(utf8Path);
+      m_present.push_back(std::move(utf8Path));
     }
     g_edmax.EDA_ReleaseEdmaxBuffer();
   }
@@ -289,14 +295,11 @@ bool CQuietUpdater::ReadUnstampedSlice() {
 bool CQuietUpdater::ReadSlice() {
   const SliceClock clock;
   char path[kEdmaxPathBufferSize];
-  for (;;) {
-    const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
-    if (cursor == -1) return true;
-    m_cursor = cursor;
-    path[sizeof path - 1] = '\0';
+  while (NextMessagePath(path)) {
     if (m_readFirst.count(path) != 0) continue;  // stored already in this pass
     if (!ReadMessage(path) || clock.Over(m_mainWindow)) return false;
   }
+  return true;
 }
 
 void CQuietUpdater::HandOver(bool closeAfter, bool complete) {

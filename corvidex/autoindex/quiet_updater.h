@@ -13,6 +13,7 @@
 #include "autoindex/quiet_update_policy.h"
 #include "autoindex/update_batch.h"
 #include "autoindex/update_worker.h"
+#include "edmax_api.h"
 #include "index/document_format.h"
 
 class CQuietUpdater {
@@ -44,6 +45,8 @@ class CQuietUpdater {
   // without waiting for the rest of a large folder), then every other text is read for the changed ones.
   // A large folder's tail (where new mail is appended) is looked up and stored before the whole listing is.
   enum class Phase { kListing, kAwaitingTail, kUnstampedTail, kAwaitingListing, kUnstamped, kEveryMessage };
+  // The folder's next message path after m_cursor, which it advances; false after the last.
+  bool NextMessagePath(char (&path)[kEdmaxPathBufferSize]);
   bool ListSlice();
   bool ReadUnstampedSlice();
   bool ReadSlice();

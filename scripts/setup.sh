@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs on a fresh Debian 12 machine: the i386 architecture, Wine (32-bit),
-# Xvfb, the mingw-w64 i686 cross compiler, CMake, the Japanese locale and a few tools the tests use.
+# Xvfb, the mingw-w64 i686 cross compiler, CMake, the Japanese locale and a few tools the tests use; what the real
+# full-text library's build needs (QDBM and zlib, natively and for mingw-w64), and qemu's user-mode emulator, which
+# runs the 32-bit binaries where the kernel runs no 32-bit code.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -8,7 +10,8 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 xvfb xauth g++-mingw-w64-i686 binutils-mingw-w64-i686 cmake g++ make
-          locales x11-apps imagemagick zip unzip file fonts-ipafont-gothic libgtest-dev clang libclang-rt-14-dev)
+          locales x11-apps imagemagick zip unzip file fonts-ipafont-gothic libgtest-dev clang libclang-rt-14-dev
+          libqdbm-dev zlib1g-dev libz-mingw-w64-dev qemu-user-static)
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386

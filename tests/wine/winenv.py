@@ -1,9 +1,17 @@
-"""The Wine environment of the tests: which build, which wine, a prefix, a display, and running programs.
+"""The Wine environment of the tests: which build, which wine, which full-text library, a prefix, a display, and
+running programs.
 
 Every Windows program runs with LANG=ja_JP.UTF-8, so that Wine's ANSI code page is 932 as on the users' machines.
+
+The full-text library is the real one that users bring where MAILINDEX_REAL_ESTRAIER_DLL names its estraier.dll (the
+build sets it when the library's sources are at hand): binary() then gives the build's programs and DLLs from a
+folder where estraier.dll is that DLL, so that every program loads it from its own folder as on a user's machine.
+Tests that need a fault only the stand-in can inject take standin_binary() instead.
 """
 import atexit
+import contextlib
 import fcntl
+import functools
 import os
 import shutil
 import subprocess
@@ -13,7 +21,12 @@ SOURCE = os.environ.get("MAILINDEX_SOURCE") or os.path.abspath(os.path.join(os.p
 BUILD = os.environ.get("MAILINDEX_BUILD") or os.path.join(SOURCE, "build", "win64")
 WINE = os.environ.get("MAILINDEX_WINE") or ("/usr/lib/wine/wine64" if BUILD.rstrip("/").endswith("win64")
                                             else "/usr/lib/wine/wine")
-BIN = os.path.join(BUILD, "bin")
+STANDIN_BIN = os.path.join(BUILD, "bin")
+REAL_ESTRAIER_DLL = os.environ.get("MAILINDEX_REAL_ESTRAIER_DLL") or None
+if REAL_ESTRAIER_DLL and not os.path.isfile(REAL_ESTRAIER_DLL):
+    raise FileNotFoundError(f"MAILINDEX_REAL_ESTRAIER_DLL names no file: {REAL_ESTRAIER_DLL}")
+LIBRARY = "real" if REAL_ESTRAIER_DLL else "stand-in"
+BIN = os.path.join(BUILD, "bin-real-estraier") if REAL_ESTRAIER_DLL else STANDIN_BIN
 PREFIX = os.environ.get("MAILINDEX_WINEPREFIX") or os.path.join(BUILD, "wineprefix")
 # The 64-bit server serves 32-bit and 64-bit programs alike, and is the one that starts on every machine.
 WINESERVER = next((p for p in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver32")
@@ -97,12 +110,78 @@ def winpath(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def _lay_out_real_bin():
+    """BIN for the real library: links to everything the build made, and a copy of the real estraier.dll."""
+    os.makedirs(BIN, exist_ok=True)
+    with open(BIN + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for entry in os.listdir(STANDIN_BIN):
+            target = os.path.join(BIN, entry)
+            if entry == "estraier.dll" or os.path.lexists(target):
+                continue
+            os.symlink(os.path.join(STANDIN_BIN, entry), target)
+        real = os.path.join(BIN, "estraier.dll")
+        if (not os.path.exists(real) or os.path.getmtime(real) < os.path.getmtime(REAL_ESTRAIER_DLL)
+                or os.path.getsize(real) != os.path.getsize(REAL_ESTRAIER_DLL)):
+            shutil.copy2(REAL_ESTRAIER_DLL, real + ".new")
+            os.replace(real + ".new", real)
+
+
+_standin_forced = 0  # depth of standin_library() blocks now running
+
+
+def uses_real_library():
+    """Whether binary() gives programs that load the real full-text library."""
+    return REAL_ESTRAIER_DLL is not None and not _standin_forced
+
+
 def binary(name):
-    """Path of a program or DLL of this build."""
+    """Path of a program or DLL of this build, beside the full-text library the tests run against."""
+    if not uses_real_library():
+        return standin_binary(name)
+    _lay_out_real_bin()
     path = os.path.join(BIN, name)
     if not os.path.exists(path):
         raise FileNotFoundError(f"{name} is not built in {BIN}")
     return path
+
+
+def standin_binary(name):
+    """Path of a program or DLL of this build beside the stand-in full-text library."""
+    path = os.path.join(STANDIN_BIN, name)
+    if not os.path.exists(path):
+        raise FileNotFoundError(f"{name} is not built in {STANDIN_BIN}")
+    return path
+
+
+@contextlib.contextmanager
+def standin_library():
+    """Within the block, binary() gives the programs beside the stand-in full-text library."""
+    global _standin_forced
+    _standin_forced += 1
+    try:
+        yield
+    finally:
+        _standin_forced -= 1
+
+
+def needs_standin_library(reason):
+    """Decorates a test method (or a test class's every test) that needs a fault only the stand-in library can
+    inject: it runs against the stand-in whatever library the other tests use; reason says which fault."""
+    def decorate(target):
+        if isinstance(target, type):
+            for name in dir(target):
+                if name.startswith("test") and callable(getattr(target, name)):
+                    setattr(target, name, decorate(getattr(target, name)))
+            return target
+
+        @functools.wraps(target)
+        def run_on_standin(*args, **kwargs):
+            with standin_library():
+                return target(*args, **kwargs)
+        run_on_standin.standin_reason = reason
+        return run_on_standin
+    return decorate
 
 
 def run(program, args=(), timeout=120, env=None, **kwargs):

@@ -18,7 +18,7 @@ say() { echo "win32 smoke set: $*"; }
 if [ "$("$root/scripts/wine-flavour.sh")" = win32 ]; then
   say "not needed: the Wine tests run on the win32 build itself here."; exit 0
 fi
-dll=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)/win32/estraier.dll
+dll=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)/win32/estraier.dll
 [ -f "$dll" ] || { say "not run: no real 32-bit estraier.dll was built (its sources are absent)."; exit 0; }
 qemu=$(command -v qemu-i386-static || true)
 [ -n "$qemu" ] || { say "not run: qemu-i386-static is not installed."; exit 0; }

@@ -9,7 +9,19 @@ import unittest.mock
 import winenv
 from small_volume import small_volume
 
-NOVECTOR = os.path.join(winenv.BIN, "novector", "estraier.dll")
+# Every test here is of the stand-in itself, whichever library the other Wine tests run against.
+_standin = winenv.standin_library()
+
+
+def setUpModule():
+    _standin.__enter__()
+
+
+def tearDownModule():
+    _standin.__exit__(None, None, None)
+
+
+NOVECTOR = os.path.join(winenv.STANDIN_BIN, "novector", "estraier.dll")
 # Room for a new database of the real library (which needs several MiB) and little enough to fill quickly.
 SMALL_VOLUME_BYTES = 32 << 20
 FULL_VOLUME_CASES = ["AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck",

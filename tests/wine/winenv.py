@@ -32,6 +32,10 @@ PREFIX = os.environ.get("MAILINDEX_WINEPREFIX") or os.path.join(BUILD, "winepref
 WINESERVER = next((p for p in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver32")
                    if os.path.exists(p)), "wineserver")
 
+# How much slower than usual programs run here: qemu's user-mode emulator (scripts/win32-smoke.sh) sets 8 or so. Every
+# time limit of the tests' helpers is stretched by it; what a test waits for inside a program is not.
+SLOW = float(os.environ.get("MAILINDEX_SLOW") or 1)
+
 _xvfb = None
 _session_started = False  # this process has started the prefix's own processes without its output pipes
 
@@ -84,12 +88,12 @@ def ensure_prefix():
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not os.path.exists(os.path.join(PREFIX, "system.reg")):
             subprocess.run([WINE, "wineboot", "-i"], env=environment(), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
+                           stderr=subprocess.DEVNULL, timeout=scaled(300))
             # Xvfb runs no window manager: Wine then draws the windows' frames and captions itself.
             subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N",
                             "/f"], env=environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=120)
-            subprocess.run([WINESERVER, "-w"], env=environment(), timeout=120)
+                           timeout=scaled(120))
+            subprocess.run([WINESERVER, "-w"], env=environment(), timeout=scaled(120))
         # One server for the whole test process, started without our output pipes (a server started by a program
         # whose output is captured would hold the capture open until it exits). It stays a minute after the last
         # program; a server that is already running makes this a no-op.
@@ -101,7 +105,7 @@ def ensure_prefix():
         global _session_started
         if not _session_started:
             subprocess.run([WINE, "cmd", "/c", "exit"], env=environment(), stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(120))
             _session_started = True
 
 
@@ -184,10 +188,15 @@ def needs_standin_library(reason):
     return decorate
 
 
+def scaled(seconds):
+    """A time limit in seconds, stretched where programs run slowly (SLOW)."""
+    return seconds * SLOW
+
+
 def run(program, args=(), timeout=120, env=None, **kwargs):
     """Runs a Windows program under Wine; returns the CompletedProcess (stdout and stderr as bytes)."""
     ensure_prefix()
-    return subprocess.run([WINE, program, *args], env=environment(env), timeout=timeout,
+    return subprocess.run([WINE, program, *args], env=environment(env), timeout=scaled(timeout),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
 
 

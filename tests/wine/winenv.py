@@ -86,7 +86,14 @@ def ensure_prefix():
     os.makedirs(os.path.dirname(PREFIX), exist_ok=True)
     with open(PREFIX + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(os.path.join(PREFIX, "system.reg")):
+        # A prefix is ready once its set-up has run to the end: one that a run left half-made (killed, or out of
+        # time under an emulator) is made anew.
+        ready = os.path.join(PREFIX, ".mailindex-ready")
+        if not os.path.exists(ready):
+            if os.path.exists(PREFIX):
+                subprocess.run([WINESERVER, "-k"], env=environment(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=scaled(60))
+                shutil.rmtree(PREFIX, ignore_errors=True)
             subprocess.run([WINE, "wineboot", "-i"], env=environment(), stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=scaled(300))
             # Xvfb runs no window manager: Wine then draws the windows' frames and captions itself.
@@ -94,6 +101,7 @@ def ensure_prefix():
                             "/f"], env=environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=scaled(120))
             subprocess.run([WINESERVER, "-w"], env=environment(), timeout=scaled(120))
+            open(ready, "w").close()
         # One server for the whole test process, started without our output pipes (a server started by a program
         # whose output is captured would hold the capture open until it exits). It stays a minute after the last
         # program; a server that is already running makes this a no-op.

@@ -24,7 +24,12 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   }
   std::unique_ptr<DocumentStore> store(new DocumentStore(directory, writer));
   store->room_ = VolumeRoom::ForDatabase(directory);
-  if (!create && !Exists(JoinPath(directory, kMetaName))) return nullptr;  // leaves no lock file behind
+  // A folder that holds no database is a database problem to the library (a missing one an I/O problem); the
+  // check comes before the lock, so that no lock file is left behind.
+  if (!create && !Exists(JoinPath(directory, kMetaName))) {
+    ecode = kErrorDatabase;
+    return nullptr;
+  }
   if (!mode.noLock) {
     const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
     switch (store->lock_.Acquire(JoinPath(directory, kLockName), kind, !mode.noWait)) {
@@ -208,6 +213,15 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       if (id == 0 || id > 0x7FFFFFFF || !DecodeDocument(payload, doc, true)) return false;
       auto uri = doc.attrs.find("@uri");
       if (uri == doc.attrs.end()) return false;
+      if (const DocumentLocation* edited = Find(static_cast<int>(id))) {
+        // An edit: the same document with new attributes.
+        auto* location = const_cast<DocumentLocation*>(edited);
+        liveBytes_ = liveBytes_ - location->size + size;
+        deadBytes_ += location->size;
+        location->offset = offset;
+        location->size = size;
+        return true;
+      }
       if (auto previous = LiveIdOfUri(uri->second)) DropLocation(*previous);
       if (!AddLocation(static_cast<int>(id), offset, size, uri->second)) return false;
       liveBytes_ += size;
@@ -215,6 +229,8 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       return true;
     }
     case RecordKind::Removal: {
+      const DocumentLocation* live = Find(static_cast<int>(id));
+      if (live && payload == kUncleanedRemoval) KeepUncleaned(*live);
       const uint32_t removed = DropLocation(static_cast<int>(id));
       if (removed == 0 && stuck_.Holds(static_cast<int>(id))) stuckRemovals_.push_back(static_cast<int>(id));
       liveBytes_ -= removed;
@@ -245,6 +261,25 @@ const DocumentLocation* DocumentStore::Find(int id) const {
                                 [](const DocumentLocation& location, int wanted) { return location.id < wanted; });
   if (found == locations_.end() || found->id != id || found->size == 0) return nullptr;
   return &*found;
+}
+
+const DocumentLocation* DocumentStore::FindUncleaned(int id) const {
+  auto found = std::lower_bound(uncleaned_.begin(), uncleaned_.end(), id,
+                                [](const DocumentLocation& location, int wanted) { return location.id < wanted; });
+  return found == uncleaned_.end() || found->id != id ? nullptr : &*found;
+}
+
+void DocumentStore::KeepUncleaned(const DocumentLocation& location) {
+  auto at = std::lower_bound(uncleaned_.begin(), uncleaned_.end(), location.id,
+                             [](const DocumentLocation& kept, int wanted) { return kept.id < wanted; });
+  uncleaned_.insert(at, location);
+}
+
+std::vector<int> DocumentStore::UncleanedIds() const {
+  std::vector<int> ids;
+  ids.reserve(uncleaned_.size());
+  for (const auto& location : uncleaned_) ids.push_back(location.id);
+  return ids;
 }
 
 bool DocumentStore::AddLocation(int id, uint64_t offset, uint32_t size, const std::string& uri) {
@@ -298,14 +333,23 @@ size_t DocumentStore::documentCount() const {
   return liveCount_ > stuckRemovals_.size() ? liveCount_ - stuckRemovals_.size() : 0;
 }
 
-std::optional<int> DocumentStore::NextDocumentId(int id) const {
-  auto next = std::upper_bound(locations_.begin(), locations_.end(), id,
-                               [](int wanted, const DocumentLocation& location) { return wanted < location.id; });
-  while (next != locations_.end() && next->size == 0) ++next;
-  // The library's iteration goes over the URIs it knows, and a stuck URI is one of them.
-  const std::optional<int> stuck = stuck_.NextAfter(id);
-  if (next == locations_.end()) return stuck;
-  return stuck && *stuck < next->id ? *stuck : next->id;
+std::vector<int> DocumentStore::IdsInUriOrder(const std::string* after) const {
+  // Every URI is read from its record: a walk over all documents, which only a rebuild or a merge makes.
+  std::vector<std::pair<std::string, int>> uris;
+  uris.reserve(liveCount_);
+  for (const auto& location : locations_) {
+    if (location.size == 0) continue;
+    if (auto uri = Attribute(location.id, "@uri")) uris.emplace_back(std::move(*uri), location.id);
+  }
+  // The library's table of URIs holds a stuck URI too.
+  for (const auto& entry : stuck_.entries()) uris.emplace_back(entry.uri, entry.id);
+  std::sort(uris.begin(), uris.end());
+  std::vector<int> ids;
+  ids.reserve(uris.size());
+  for (const auto& [uri, id] : uris) {
+    if (!after || uri > *after) ids.push_back(id);
+  }
+  return ids;
 }
 
 const std::map<std::string, std::string>* DocumentStore::AttributesOf(int id) const {
@@ -358,9 +402,12 @@ std::optional<int> DocumentStore::LiveIdOfUri(const std::string& uri) const {
 }
 
 int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
-                       const std::vector<std::string>& hiddenTexts) {
+                       const std::vector<std::string>& hiddenTexts, bool cleanReplaced) {
   const std::string uri = attrs["@uri"];
-  if (auto previous = LiveIdOfUri(uri)) Remove(*previous);
+  if (auto previous = LiveIdOfUri(uri)) {
+    if (Attribute(*previous, "@digest") == attrs["@digest"]) return Edit(*previous, std::move(attrs));
+    Remove(*previous, cleanReplaced);
+  }
   const int id = nextId_++;
   attrs["@id"] = std::to_string(id);
   const std::string payload = EncodeDocument(attrs, texts, hiddenTexts);
@@ -388,7 +435,25 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   return 0;
 }
 
-bool DocumentStore::Remove(int id) {
+int DocumentStore::Edit(int id, std::map<std::string, std::string> attrs) {
+  ESTDOC old;
+  if (!Read(id, old)) return 0;
+  attrs["@id"] = std::to_string(id);
+  const std::string payload = EncodeDocument(attrs, old.texts.items, old.hiddenTexts);
+  auto* location = const_cast<DocumentLocation*>(Find(id));
+  const uint32_t size = static_cast<uint32_t>(kRecordHeaderSize + payload.size());
+  liveBytes_ = liveBytes_ - location->size + size;
+  deadBytes_ += location->size;
+  location->offset = logSize();
+  location->size = size;
+  if (cachedId_ == id) cachedId_ = 0;
+  AppendRecord(pending_, RecordKind::Document, static_cast<uint32_t>(id), payload);
+  WritePendingWhenLarge();
+  return writeFailed_ ? 0 : id;
+}
+
+bool DocumentStore::Remove(int id, bool clean) {
+  if (const DocumentLocation* live = Find(id); live && !clean) KeepUncleaned(*live);
   const uint32_t size = DropLocation(id);
   if (size == 0) {
     if (!stuck_.Holds(id)) return false;
@@ -400,7 +465,7 @@ bool DocumentStore::Remove(int id) {
   }
   liveBytes_ -= size;
   deadBytes_ += size + kRecordHeaderSize;
-  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), {});
+  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), clean ? std::string_view() : kUncleanedRemoval);
   ++removedSinceFlush_;
   WritePendingWhenLarge();
   return true;
@@ -417,8 +482,8 @@ bool DocumentStore::ReadRecordBytes(uint64_t offset, uint32_t size, std::string&
   return log_ && SeekTo(log_.get(), offset) && std::fread(out.data(), 1, size, log_.get()) == size;
 }
 
-bool DocumentStore::Read(int id, ESTDOC& doc) const {
-  const DocumentLocation* location = Find(id);
+bool DocumentStore::Read(int id, ESTDOC& doc, bool uncleaned) const {
+  const DocumentLocation* location = uncleaned ? FindUncleaned(id) : Find(id);
   if (!location) return false;
   std::string bytes;
   RecordHeader header;

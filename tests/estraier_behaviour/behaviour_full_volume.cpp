@@ -30,6 +30,10 @@ std::string SmallVolume(CaseContext& ctx) {
     ctx.Skip("ESTRAIER_SMALL_VOLUME names no small volume to fill (a folder on a volume of a few dozen MiB)");
     return {};
   }
+  // A plain folder that only the stand-in takes for a small volume: the real library would never fill it.
+  if (const char* bound = std::getenv("ESTRAIER_STANDIN_VOLUME_BYTES"); bound && *bound) {
+    if (ctx.SkipUnlessStandIn("the pretend volume of ESTRAIER_STANDIN_VOLUME_BYTES")) return {};
+  }
   return volume;
 }
 

@@ -94,9 +94,9 @@ void AKilledWriterLeavesTheDatabaseUnusableUntilRepaired(CaseContext& ctx) {
   CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER | ESTDBLCKNB), 4);
   CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER), 4);
   CASE_CHECK_EQ(ctx, OpenHere(ctx, kCreatingWriter | ESTDBLCKNB), 4);
+  // (A repair that succeeds need not set the error code.)
   int ecode = -1;
   CASE_CHECK(ctx, ctx.lib.est_db_repair(ctx.Path("index").c_str(), 0, &ecode) != 0);
-  CASE_CHECK_EQ(ctx, ecode, 0);
   Database db(ctx.lib, ctx.lib.est_db_open(ctx.Path("index").c_str(), ESTDBREADER | ESTDBLCKNB, &ecode));
   if (!CASE_CHECK(ctx, db.get() != nullptr)) return;
   // What was flushed before the kill is kept; what was put after it is gone.

@@ -73,20 +73,21 @@ struct MergeCase {
   int total;
 };
 
-// Scores (the stand-in's): r-new 5, i5 4, i3 3, current 2, i1 1; the stale index documents 6 and 7.
+// Scores (the stand-in's): r-new 5, i5 4, i3 3, current 2, i1 1; the stale index documents 6 and 7. The count is
+// that of the hits listed.
 // clang-format off
 const MergeCase kCases[] = {
-    {"relevance", Layout::kBoth, kWord, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
-    {"own order with words", Layout::kBoth, kWord, "", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
-    {"newest by instant", Layout::kBoth, kWord, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 6},
-    {"oldest, no date first", Layout::kBoth, kWord, "@cdate NUMA", 0, 10, {"i5", "i1", "current", "i3", "r-new"}, 6},
+    {"relevance", Layout::kBoth, kWord, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 5},
+    {"own order with words", Layout::kBoth, kWord, "", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 5},
+    {"newest by instant", Layout::kBoth, kWord, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 5},
+    {"oldest, no date first", Layout::kBoth, kWord, "@cdate NUMA", 0, 10, {"i5", "i1", "current", "i3", "r-new"}, 5},
     {"no order", Layout::kBoth, kEverything, "", 0, 10, {"i1", "i3", "i5", "r-new", "current", "edited"}, 6},
-    {"page across both", Layout::kBoth, kWord, "[SCD]", 2, 2, {"i3", "current"}, 6},
-    {"last page", Layout::kBoth, kWord, "@cdate NUMD", 4, 2, {"i5"}, 6},
-    {"page beyond the end", Layout::kBoth, kWord, "[SCD]", 8, 2, {}, 6},
-    // The recent database finds nothing, and the index's stale document is still not listed: the current one of
-    // its URI no longer matches.
-    {"stale, recent finds none", Layout::kBoth, {"", "@title STREQ edited-stale"}, "", 0, 10, {}, 1},
+    {"page across both", Layout::kBoth, kWord, "[SCD]", 2, 2, {"i3", "current"}, 5},
+    {"last page", Layout::kBoth, kWord, "@cdate NUMD", 4, 2, {"i5"}, 5},
+    {"page beyond the end", Layout::kBoth, kWord, "[SCD]", 8, 2, {}, 5},
+    // The recent database finds nothing, and the index's stale document is still not listed (nor counted): the
+    // current one of its URI no longer matches.
+    {"stale, recent finds none", Layout::kBoth, {"", "@title STREQ edited-stale"}, "", 0, 10, {}, 0},
     {"recent absent", Layout::kIndexOnly, kWord, "[SCD]", 0, 10, {"edited-stale", "stale", "i5", "i3", "i1"}, 5},
     {"index absent", Layout::kRecentOnly, kWord, "@cdate NUMA", 0, 10, {"current", "r-new"}, 2},
 };
@@ -238,7 +239,8 @@ TEST_F(HitMergeStandin, APageReadsOnlyAsFarAsItReaches) {
       corvidex_search::SearchHitPage(api, databases.Get(), SearchQuery{"見積", {}, 1}, "@cdate NUMD", 0, 3);
   api.est_db_get_doc_attr = realGetDocAttr;
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->total, 305 + 2 - 1);
+  // The index's 305 hits less the two whose URIs the recent database holds, and the recent database's two.
+  EXPECT_EQ(page->total, 305 - 2 + 2);
   ASSERT_EQ(page->hits.size(), 3u);
   EXPECT_EQ(page->hits[0].hit.subject, "r-new");
   EXPECT_LT(attributeReads, 40);

@@ -113,6 +113,29 @@ TEST_F(HitPageStandin, PagesCountTheWholeResultAndRankFromTheSkip) {
   EXPECT_TRUE(beyond->hits.empty());
 }
 
+// The quiet updates remove documents without cleaning their words, and a merge replaces them so: the library's
+// phrase still finds them until the index is optimised. They are neither listed nor counted, and the ranks of a
+// later page follow on from the first page's.
+TEST_F(HitPageStandin, DocumentsRemovedWithoutCleaningAreNeitherListedNorCounted) {
+  ASSERT_TRUE(api.est_db_out_doc(db, ids[1], 0));  // 再見積, the best hit
+  int ec = 0;
+  ASSERT_TRUE(api.est_db_close(db, &ec));
+  db = api.est_db_open((dir + "/index").c_str(), ESTDBREADER, &ec);
+  ASSERT_NE(db, nullptr) << ec;
+  const SearchQuery query{"見積", {}, 1};
+  const auto first = SearchHitPage(api, db, query, "", 0, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->total, 2);
+  ASSERT_EQ(first->hits.size(), 1u);
+  EXPECT_EQ(first->hits[0].rank, 1);
+  const auto second = SearchHitPage(api, db, query, "", 1, 1);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->hits.size(), 1u);
+  EXPECT_EQ(second->hits[0].rank, 2);
+  EXPECT_NE(second->hits[0].hit.subject, first->hits[0].hit.subject);
+  EXPECT_EQ(second->total, 2);
+}
+
 // The library reads words separated by spaces as one phrase of adjacent words; the search box's words are each
 // required wherever they stand, in any order.
 TEST_F(HitPageStandin, WordsOfTheSearchBoxApartFromEachOtherAreFound) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,40 @@ TEST_F(HitPageStandin, DocumentsRemovedWithoutCleaningAreNeitherListedNorCounted
   EXPECT_EQ(second->hits[0].rank, 2);
   EXPECT_NE(second->hits[0].hit.subject, first->hits[0].hit.subject);
   EXPECT_EQ(second->total, 2);
+}
+
+// The library reads a missing attribute as an empty value and a missing date as -1: a filter turned round finds the
+// messages without the field too, and a range without a start leaves out a message without a date.
+TEST_F(HitPageStandin, FiltersTurnedRoundFindMessagesWithoutTheFieldAndDateRangesNeedADate) {
+  ESTDOC* doc = api.est_doc_new();
+  api.est_doc_add_attr(doc, "@uri", "cvdx:Z:\\s\\Account\\a\\in:5.eml");
+  api.est_doc_add_attr(doc, "@title", "undated");
+  api.est_doc_add_attr(doc, "@author", "Tanaka <tanaka@example.com>");
+  api.est_doc_add_attr(doc, "@content-type", "multipart/mixed; boundary=x");
+  api.est_doc_add_text(doc, "見積");
+  ASSERT_TRUE(api.est_db_put_doc(db, doc, ESTPDCLEAN));
+  api.est_doc_delete(doc);
+  using Set = std::set<std::string>;
+  const struct {
+    const char* text;
+    Set subjects;
+  } cases[] = {
+      {"見積 -from:tanaka", {"見積のお願い", "再見積", "Re: 見積"}},
+      {"見積 -has:attachment", {"見積のお願い", "再見積", "Re: 見積"}},
+      {"見積 from:tanaka", {"undated"}},
+      {"見積 before:2024-01-02", {"見積のお願い"}},
+      {"見積 -after:2024-01-02", {"見積のお願い"}},
+      {"見積 after:2024-01-02", {"再見積", "Re: 見積"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto query = corvidex_finder::BuildFinderQuery(c.text, {}, corvidex_search::QueryClock{0, 540});
+    const auto page = SearchHitPage(api, db, query.query, query.orderExpression, 0, 10);
+    ASSERT_TRUE(page);
+    const std::vector<std::string> found = Subjects(*page);
+    EXPECT_EQ(Set(found.begin(), found.end()), c.subjects);
+    EXPECT_EQ(page->total, static_cast<int>(c.subjects.size()));
+  }
 }
 
 // The library reads words separated by spaces as one phrase of adjacent words; the search box's words are each

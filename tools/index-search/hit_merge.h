@@ -24,8 +24,9 @@ enum class MergeOrder {
 };
 
 // The merge order of a library order expression: "[SCD]" by score; "@cdate NUMD" and "@cdate NUMA" by date. Empty
-// is the library's own order, by score when the query has a phrase; without one it is by document id, and the ids
-// of two databases say nothing about each other, so the index's hits come first (as any other expression does).
+// is the library's own order, by score when the query has a phrase; without one it has none to speak of (the real
+// library's follows its table of URIs natively, the stand-in's the ids), so the index's hits come first (as with
+// any other expression).
 MergeOrder MergeOrderOf(const std::string& order, bool hasPhrase);
 
 // One database's result in the library's order, with the score of each id (-1 where the library gives none).

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,8 +192,36 @@ TEST_F(HitMergeStandin, NeitherDatabaseThereIsTheIndexMissing) {
   const CDatabasePairReader databases(api, indexPath);
   ASSERT_FALSE(databases.Ok());
   EXPECT_EQ(databases.Failure()->database, HitDatabase::kIndex);
-  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode));
+  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode, databases.Failure()->path));
   EXPECT_EQ(databases.Failure()->path, indexPath);
+}
+
+// The library gives a folder that holds no database a database error (4), as it gives a damaged database: an empty
+// folder (a writer has just made it, or a user did) is no database there, not damage.
+TEST_F(HitMergeStandin, AnEmptyFolderIsNoDatabaseThere) {
+  fs::remove_all(recentPath);
+  fs::create_directory(recentPath);
+  {
+    const CDatabasePairReader databases(api, indexPath);
+    ASSERT_TRUE(databases.Ok());
+    EXPECT_NE(databases.Get().index, nullptr);
+    EXPECT_EQ(databases.Get().recent, nullptr);
+  }
+  fs::remove_all(indexPath);
+  fs::create_directory(indexPath);
+  fs::remove_all(recentPath);
+  const CDatabasePairReader databases(api, indexPath);
+  ASSERT_FALSE(databases.Ok());
+  EXPECT_EQ(databases.Failure()->errorCode, kEstErrorDatabase);
+  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode, databases.Failure()->path));
+  EXPECT_EQ(databases.Failure()->Kind(), IndexOpenFailure::kOther);
+  // A folder with anything in it that the library cannot open stays damaged.
+  std::FILE* file = std::fopen((indexPath + "/_meta").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  const CDatabasePairReader damaged(api, indexPath);
+  ASSERT_FALSE(damaged.Ok());
+  EXPECT_EQ(damaged.Failure()->Kind(), IndexOpenFailure::kDamaged);
 }
 
 TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAgain) {

@@ -30,6 +30,11 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
     ecode = kErrorDatabase;
     return nullptr;
   }
+  // The library refuses a second open of a database that this process has open, at once and whatever the mode.
+  if (!mode.noLock && !store->openHere_.Take(directory)) {
+    ecode = kErrorAccess;
+    return nullptr;
+  }
   if (!mode.noLock) {
     const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
     switch (store->lock_.Acquire(JoinPath(directory, kLockName), kind, !mode.noWait)) {

@@ -29,6 +29,7 @@
 #include "file_lock.h"
 #include "platform_files.h"
 #include "postings.h"
+#include "process_opens.h"
 #include "stuck_uris.h"
 #include "volume_room.h"
 
@@ -166,7 +167,8 @@ class DocumentStore {
 
   std::string directory_;
   bool writer_;
-  FileLock lock_;  // standin.lock: shared by readers, held alone by the writer
+  ProcessOpenMark openHere_;  // the folder is open in this process (taken before the lock, released after it)
+  FileLock lock_;             // standin.lock: shared by readers, held alone by the writer
   std::string logName_;
   uint64_t committedLength_ = 0;  // what the meta file records
   uint64_t writtenLength_ = 0;    // what the log holds, committed or not

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database_pair.h"
+#include "helper_process.h"
 #include "hit_page.h"
 #include "index/index_path.h"
 #include "index_search.h"
@@ -224,10 +225,13 @@ TEST_F(HitMergeStandin, AnEmptyFolderIsNoDatabaseThere) {
   EXPECT_EQ(damaged.Failure()->Kind(), IndexOpenFailure::kDamaged);
 }
 
+// The writer is another program's (estraier-holder): within one process the library refuses a second open at once.
 TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAgain) {
   int ec = 0;
-  ESTDB* writer = api.est_db_open(recentPath.c_str(), ESTDBWRITER, &ec);
-  ASSERT_NE(writer, nullptr) << ec;
+  HelperProcess writer;
+  const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+  ASSERT_TRUE(writer.Start({recentPath, "open", std::to_string(ESTDBWRITER), ready, release}));
+  ASSERT_TRUE(WaitForFile(ready));
   {
     const CDatabasePairReader databases(api, indexPath);
     ASSERT_FALSE(databases.Ok());
@@ -239,7 +243,8 @@ TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAga
     EXPECT_NE(indexWriter, nullptr) << ec;
     if (indexWriter) api.est_db_close(indexWriter, &ec);
   }
-  api.est_db_close(writer, &ec);
+  std::fclose(std::fopen(release.c_str(), "wb"));
+  EXPECT_EQ(writer.Wait(), 0);
 }
 
 // A page near the top of a large index reads the attributes of the hits it needs, not of every hit.

@@ -77,25 +77,28 @@ TEST(EstraierStandinStorage, KilledWriterLeavesADatabaseToRepairWithEverythingUp
   EXPECT_EQ(est_db_doc_num(reopened.get()), 3);
 }
 
-TEST(EstraierStandinStorage, ReadersShareTheLockAWriterHoldsItAlone) {
+// Within one process a second open of a database is refused at once, whatever its mode, as the library refuses
+// it; the locks between processes are the behaviour table's (its holder process).
+TEST(EstraierStandinStorage, ASecondOpenWithinTheProcessIsRefusedAtOnce) {
   ScratchFolder scratch("lock");
   const std::string path = scratch.path() + "/index";
   DbPtr writer = Open(path);
   ASSERT_TRUE(writer && Put(writer.get(), "cvdx:a", "one"));
   int ecode = -1;
-  EXPECT_FALSE(Open(path, kCreatingWriter | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
-  EXPECT_FALSE(Open(path, ESTDBREADER | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
+  for (int mode : {kCreatingWriter | ESTDBLCKNB, ESTDBREADER | ESTDBLCKNB, ESTDBREADER, ESTDBWRITER}) {
+    EXPECT_FALSE(Open(path, mode, &ecode));
+    EXPECT_EQ(ecode, 2) << mode;
+  }
+  // The same folder by another name is the same database.
+  EXPECT_FALSE(Open(scratch.path() + "/./index/", ESTDBREADER, &ecode));
+  EXPECT_EQ(ecode, 2);
   writer.reset();
   DbPtr reader = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
-  DbPtr second = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
-  ASSERT_TRUE(reader && second);
-  EXPECT_EQ(est_db_doc_num(second.get()), 1);
-  EXPECT_FALSE(Open(path, ESTDBWRITER | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(est_db_doc_num(reader.get()), 1);
+  EXPECT_FALSE(Open(path, ESTDBREADER | ESTDBLCKNB, &ecode));
+  EXPECT_EQ(ecode, 2);
   reader.reset();
-  second.reset();
   EXPECT_TRUE(Open(path, ESTDBWRITER, &ecode));
   // Without any lock, a reader opens beside a writer.
   writer = Open(path);

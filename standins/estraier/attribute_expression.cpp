@@ -102,16 +102,26 @@ long long LibraryNumber(const std::string& whole) {
   if (blankFrom(end)) return number;
   if (static_cast<unsigned char>(end[1]) <= ' ') {
     switch (end[0]) {
-      case 's': case 'S': return number;
-      case 'm': case 'M': return number * 60;
-      case 'h': case 'H': return number * 3600;
-      case 'd': case 'D': return number * 86400;
-      default: break;
+      case 's':
+      case 'S':
+        return number;
+      case 'm':
+      case 'M':
+        return number * 60;
+      case 'h':
+      case 'H':
+        return number * 3600;
+      case 'd':
+      case 'D':
+        return number * 86400;
+      default:
+        break;
     }
   }
   if (text.size() > 4 && text[4] == '/') {
     // "2004/06/02 12:34:56" is read as the W3C form is.
-    for (std::size_t at : {4, 7}) if (at < text.size() && text[at] == '/') text[at] = '-';
+    for (std::size_t at : {4, 7})
+      if (at < text.size() && text[at] == '/') text[at] = '-';
     if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
   }
   if (text.size() > 4 && text[4] == '-') return static_cast<long long>(ParseW3cDate(text).value_or(-1));

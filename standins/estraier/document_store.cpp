@@ -470,7 +470,8 @@ bool DocumentStore::Remove(int id, bool clean) {
   }
   liveBytes_ -= size;
   deadBytes_ += size + kRecordHeaderSize;
-  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), clean ? std::string_view() : kUncleanedRemoval);
+  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id),
+               clean ? std::string_view() : kUncleanedRemoval);
   ++removedSinceFlush_;
   WritePendingWhenLarge();
   return true;

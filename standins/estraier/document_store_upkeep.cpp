@@ -34,7 +34,8 @@ bool DocumentStore::Compact(bool purgeUncleaned) {
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first->id < b.first->id; });
     for (const auto& [location, uncleaned] : kept) {
       ok = ReadRecordBytes(location->offset, location->size, record);
-      if (ok && uncleaned) AppendRecord(record, RecordKind::Removal, static_cast<uint32_t>(location->id), kUncleanedRemoval);
+      if (ok && uncleaned)
+        AppendRecord(record, RecordKind::Removal, static_cast<uint32_t>(location->id), kUncleanedRemoval);
       ok = ok && room_.Write(out.get(), record);
       if (!ok) break;
       newOffsets[location->id] = length;

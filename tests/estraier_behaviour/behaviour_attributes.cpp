@@ -15,12 +15,18 @@ using Uris = std::set<std::string>;
 // Five mails; cvdx:5 has neither "@cdate" nor "@author", and a size that is no number.
 bool PutMails(CaseContext& ctx, ESTDB* db) {
   PutDocument(ctx, db,
-              {"cvdx:1", {{"@author", "TANAKA Hanako"}, {"@cdate", "Thu, 13 Aug 2009 15:30:00 -0700"}, {"@size", "10"}},
-               {"one"}, {}});
+              {"cvdx:1",
+               {{"@author", "TANAKA Hanako"}, {"@cdate", "Thu, 13 Aug 2009 15:30:00 -0700"}, {"@size", "10"}},
+               {"one"},
+               {}});
+  PutDocument(
+      ctx, db,
+      {"cvdx:2", {{"@author", "suzuki"}, {"@cdate", "2009-08-15T09:00:00+09:00"}, {"@size", "200"}}, {"two"}, {}});
   PutDocument(ctx, db,
-              {"cvdx:2", {{"@author", "suzuki"}, {"@cdate", "2009-08-15T09:00:00+09:00"}, {"@size", "200"}}, {"two"}, {}});
-  PutDocument(ctx, db,
-              {"cvdx:3", {{"@author", "田中 一郎"}, {"@cdate", "2009-08-10T12:00:00+09:00"}, {"@size", "0x20"}}, {"three"}, {}});
+              {"cvdx:3",
+               {{"@author", "田中 一郎"}, {"@cdate", "2009-08-10T12:00:00+09:00"}, {"@size", "0x20"}},
+               {"three"},
+               {}});
   PutDocument(ctx, db, {"cvdx:4", {{"@author", "sato"}, {"@cdate", "2009-08-16"}, {"@size", "3m"}}, {"four"}, {}});
   PutDocument(ctx, db, {"cvdx:5", {{"@size", "unknown"}}, {"five"}, {}});
   return CASE_CHECK(ctx, ctx.lib.est_db_flush(db, -1) != 0);

@@ -168,8 +168,9 @@ void AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck(CaseContext& ctx) {
     // Natively the real library's repair leaves another state: est_db_doc_num counts documents whose URIs no longer
     // name them, and the URI being written names no id.
     if (!kWindowsBuild && !ctx.lib.isStandIn) {
-      ctx.Skip("the stuck URI was observed with the Windows build of the real library; natively its repair leaves "
-               "another state (the database opens and its URIs read sound, as checked)");
+      ctx.Skip(
+          "the stuck URI was observed with the Windows build of the real library; natively its repair leaves "
+          "another state (the database opens and its URIs read sound, as checked)");
       return;
     }
     CASE_CHECK_EQ(ctx, ctx.lib.est_db_doc_num(db.get()), sound);

@@ -86,8 +86,8 @@ void MergeReplacesAStoredUriWithoutCleaningItsWords(CaseContext& ctx) {
     CASE_CHECK_EQ(ctx, SearchCount(ctx, reader.get(), {}, "apples"), 1);
     CASE_CHECK(ctx, SearchUris(ctx, reader.get(), {}, "apples").empty());
     CASE_CHECK_EQ(ctx, SearchCount(ctx, reader.get(), {"@uri"}, "apples"), 0);
-    CASE_CHECK(ctx, SearchUris(ctx, reader.get(), {}, "pears") ==
-                        (std::set<std::string>{"cvdx:Inbox:1", "cvdx:Inbox:3"}));
+    CASE_CHECK(ctx,
+               SearchUris(ctx, reader.get(), {}, "pears") == (std::set<std::string>{"cvdx:Inbox:1", "cvdx:Inbox:3"}));
     const int first = ctx.lib.est_db_uri_to_id(reader.get(), "cvdx:Inbox:1");
     const int third = ctx.lib.est_db_uri_to_id(reader.get(), "cvdx:Inbox:3");
     CASE_CHECK(ctx, first > 2 && third > first);

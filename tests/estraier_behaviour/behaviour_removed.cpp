@@ -88,7 +88,8 @@ void RemovalsWithoutCleaningAreFoundByTheirWordsUntilOptimised(CaseContext& ctx)
 void APutOfTheStoredTextsEditsTheDocumentUnderItsId(CaseContext& ctx) {
   Database db(ctx.lib, Open(ctx, kCreatingWriter));
   if (!db) return;
-  const int id = PutDocument(ctx, db.get(), {"cvdx:1", {{"@title", "old"}, {"@author", "someone"}}, {"same text"}, {"hidden"}});
+  const int id =
+      PutDocument(ctx, db.get(), {"cvdx:1", {{"@title", "old"}, {"@author", "someone"}}, {"same text"}, {"hidden"}});
   PutDocument(ctx, db.get(), {"cvdx:2", {}, {"other"}, {}});
   CASE_CHECK_EQ(ctx, PutDocument(ctx, db.get(), {"cvdx:1", {{"@title", "new"}}, {"same text"}, {"hidden"}}), id);
   CASE_CHECK_EQ(ctx, ctx.lib.est_db_doc_num(db.get()), 2);

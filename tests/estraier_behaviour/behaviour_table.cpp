@@ -87,7 +87,8 @@ void OpenWithoutCreatingTellsAMissingFolderFromAnEmptyOne(CaseContext& ctx) {
       ESTDB* db = ctx.lib.est_db_open(path.c_str(), mode, &ecode);
       Database database(ctx.lib, db);
       CASE_CHECK(ctx, db == nullptr);
-      if (!CASE_CHECK_EQ(ctx, ecode, expected)) ctx.Check(false, (path + " mode " + std::to_string(mode)).c_str(), __FILE__, __LINE__);
+      if (!CASE_CHECK_EQ(ctx, ecode, expected))
+        ctx.Check(false, (path + " mode " + std::to_string(mode)).c_str(), __FILE__, __LINE__);
     }
   }
   CASE_CHECK(ctx, !DirectoryExists(missing));
@@ -421,8 +422,10 @@ void NumericOrderReadsDatesAndSkipDropsTheFirstHits(CaseContext& ctx) {
   PutDocument(ctx, db.get(), {"cvdx:2", {{"@cdate", "2023-12-24T10:00:00+09:00"}}, {"two"}, {}});
   PutDocument(ctx, db.get(), {"cvdx:3", {{"@cdate", "Mon, 01 Jan 2024 09:00:00 +0900"}}, {"three"}, {}});
   PutDocument(ctx, db.get(), {"cvdx:4", {{"@cdate", "Tue, 2 Jan 2024 01:00:00 +0000"}}, {"four"}, {}});
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMD", 0), std::string("cvdx:1 cvdx:4 cvdx:3 cvdx:2"));
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 0), std::string("cvdx:2 cvdx:3 cvdx:4 cvdx:1"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMD", 0),
+                std::string("cvdx:1 cvdx:4 cvdx:3 cvdx:2"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 0),
+                std::string("cvdx:2 cvdx:3 cvdx:4 cvdx:1"));
   CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 2), std::string("cvdx:4 cvdx:1"));
   CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 9), std::string());
 }

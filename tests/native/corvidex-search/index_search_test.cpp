@@ -217,9 +217,9 @@ TEST_F(IndexSearch, ARecentDatabaseWithoutHitsLeavesTheIndexToTheLibrarysSkipAnd
                                                    SearchQuery{"w", {}, 1}, "@cdate NUMD", 2, 3);
   ASSERT_TRUE(page);
   // A phrase alone asks for "@uri" too, so that the library's count leaves out removed documents.
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase w", "attr @uri", "order @cdate NUMD", "skip 0",
-                                                  "search recent", "phrase w", "attr @uri", "order @cdate NUMD",
-                                                  "skip 2"}));
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"phrase w", "attr @uri", "order @cdate NUMD", "skip 0", "search recent",
+                                      "phrase w", "attr @uri", "order @cdate NUMD", "skip 2"}));
   EXPECT_EQ(page->total, 8);
   std::vector<std::vector<int>> seen;  // rank, id
   for (const auto& ranked : page->hits) seen.push_back({ranked.rank, ranked.hit.id});

@@ -90,6 +90,8 @@ class CEstraierDb {
 
   // Copying documents as they are, for a database made anew. BeginIteration starts a walk over the stored
   // documents (est_db_iter_init); NextDocumentId gives the next one's id, 0 at the end, -1 when the walk failed.
+  // The walk goes in the byte order of the URIs, not of the ids; it may give the id of a URI left without a
+  // document (DocumentDraft then gives nothing).
   bool BeginIteration();
   int NextDocumentId();
   // The document id in the library's draft form (est_doc_dump_draft: its attributes, texts and hidden texts) less

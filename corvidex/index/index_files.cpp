@@ -78,6 +78,13 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderIsEmpty(const std::string& path) {
+  if (!FolderExists(path)) return false;
+  bool empty = true;
+  ForEachEntry(WideFromSystemCodePage(path), [&](const std::wstring&, const WIN32_FIND_DATAW&) { empty = false; });
+  return empty;
+}
+
 bool RenameFolder(const std::string& from, const std::string& to) {
   return MoveFileExW(WideFromSystemCodePage(from).c_str(), WideFromSystemCodePage(to).c_str(), 0) != 0;
 }
@@ -113,6 +120,11 @@ std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
 bool FolderExists(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
+}
+
+bool FolderIsEmpty(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error) && fs::is_empty(path, error) && !error;
 }
 
 bool RenameFolder(const std::string& from, const std::string& to) {

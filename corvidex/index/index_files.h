@@ -12,6 +12,8 @@
 std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path);
 
 bool FolderExists(const std::string& path);
+// True when path is a folder that holds nothing at all.
+bool FolderIsEmpty(const std::string& path);
 // Renames the folder from to the name to, on the same volume; false when it cannot (to exists, a file in from is
 // open).
 bool RenameFolder(const std::string& from, const std::string& to);

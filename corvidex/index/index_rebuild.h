@@ -51,7 +51,9 @@ struct CopyOutcome {
 };
 
 // Copies every document of source (open, as a reader) as it is into a new database at folders.rebuilding (removed
-// first if a dead rebuild left it), then closes that and renames it to folders.rebuilt. keepGoing(copied,
+// first if a dead rebuild left it), then closes that and renames it to folders.rebuilt. The documents come in the
+// library's walk, by URI, and take new ids in that order: nothing here or in the searches depends on ids keeping
+// their order (searches order by score or date, and no caller keeps an id across a rebuild). keepGoing(copied,
 // draftBytes) is asked after each document (draftBytes: the size of what was copied); when it returns false the
 // copy stops and the folder is removed. So is it on a failure; source is left open either way.
 CopyOutcome CopyIntoRebuiltIndex(CEstraierDb& source, const RebuildFolders& folders,

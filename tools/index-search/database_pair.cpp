@@ -5,7 +5,13 @@
 
 namespace corvidex_search {
 
-bool NoDatabaseThere(int errorCode) { return errorCode == kEstErrorIo; }
+bool NoDatabaseThere(int errorCode, const std::string& path) {
+  return errorCode == kEstErrorIo || (errorCode == kEstErrorDatabase && FolderIsEmpty(path));
+}
+
+IndexOpenFailure PairOpenFailure::Kind() const {
+  return NoDatabaseThere(errorCode, path) ? IndexOpenFailure::kOther : ClassifyOpenError(errorCode);
+}
 
 CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath)
     : m_indexPath(indexPath), m_recentPath(RecentIndexPath(indexPath)) {
@@ -13,7 +19,7 @@ CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::str
   const int indexError = m_index->ErrorCode();
   if (!m_index->Get()) {
     m_index.reset();
-    if (!NoDatabaseThere(indexError)) {
+    if (!NoDatabaseThere(indexError, m_indexPath)) {
       m_failure = PairOpenFailure{HitDatabase::kIndex, indexError, m_indexPath};
       return;
     }
@@ -26,7 +32,7 @@ CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::str
     if (!m_recent->Get()) {
       m_recent.reset();
       // A folder without a database yet (the plug-in's writer is creating it) is no recent database either.
-      if (!NoDatabaseThere(recentError)) {
+      if (!NoDatabaseThere(recentError, m_recentPath)) {
         m_index.reset();
         m_failure = PairOpenFailure{HitDatabase::kRecent, recentError, m_recentPath};
         return;

@@ -3,11 +3,13 @@
 // a batch closes them, and the merge of the recent database into the index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "autoindex/batch_writer.h"
+#include "helper_process.h"
 #include "index/estraier_db.h"
 #include "index/index_path.h"
 #include "index/message_indexer.h"
@@ -63,6 +65,25 @@ class BatchWriter : public ::testing::Test {
     ASSERT_TRUE(db.Close());
   }
 
+  // The error code of an open of the database at path with mode by another process (estraier-holder, beside this
+  // program, which closes it again at once): what a search program meets while the writer holds the databases.
+  // Within one process the library refuses a second open of a database at once, whoever holds it.
+  int OpenCodeElsewhere(const std::string& path, int mode) {
+    const std::string ready = dir + "/ready-" + std::to_string(++helpers);
+    HelperProcess holder;
+    if (!holder.Start({path, "open", std::to_string(mode), ready, "0"})) return -1;
+    int code = -1;
+    if (WaitForFile(ready)) {
+      if (std::FILE* file = std::fopen(ready.c_str(), "rb")) {
+        if (std::fscanf(file, "%d", &code) != 1) code = -1;
+        std::fclose(file);
+      }
+    }
+    holder.Wait();
+    return code;
+  }
+  int helpers = 0;
+
   // The URIs of the folder's documents in the database at path, read by a reader that does not wait: false while
   // a writer holds it, or when there is none.
   static bool ReadUris(const std::string& path, std::vector<std::string>& uris) {
@@ -98,8 +119,9 @@ TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseHeldOnlyUntilABatchClosesIt) {
   EXPECT_EQ(outcome.stored, 1);
   EXPECT_TRUE(writer.IsOpen());
   std::vector<std::string> uris;
-  EXPECT_FALSE(ReadUris(recent, uris));  // the burst goes on: a reader finds the recent database busy...
-  EXPECT_TRUE(ReadUris(index, uris));    // ...and the index free: it is only read
+  // The burst goes on: a reader finds the recent database busy, and the index free (it is only read).
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), kEstErrorLock);
+  EXPECT_EQ(OpenCodeElsewhere(index, ESTDBREADER | ESTDBLCKNB), 0);
 
   outcome = writer.Write(Batch(1, {{kC, Message("three", "gamma")}}, true));
   EXPECT_EQ(outcome.stored, 1);
@@ -159,13 +181,16 @@ TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentInEither) {
 }
 
 TEST_F(BatchWriter, ABusyDatabaseFailsThePassWhoseLaterBatchesAreDropped) {
-  CEstraierDb holder;
-  ASSERT_TRUE(holder.Open(recent.c_str()));  // another writer
+  HelperProcess holder;  // another program's writer
+  const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+  ASSERT_TRUE(holder.Start({recent, "open", std::to_string(ESTDBWRITER | ESTDBCREAT), ready, release}));
+  ASSERT_TRUE(WaitForFile(ready));
   CBatchWriter writer = MakeWriter();
   const CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kA, Message("a", "b")}}, false));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kBusy);
   EXPECT_FALSE(writer.IsOpen());
-  holder.Close();
+  std::fclose(std::fopen(release.c_str(), "wb"));
+  EXPECT_EQ(holder.Wait(), 0);
   EXPECT_EQ(writer.Write(Batch(1, {{kB, Message("c", "d")}}, true)).stored, 0);
   // The pass that starts over stores.
   EXPECT_EQ(writer.Write(Batch(2, {{kB, Message("c", "d")}}, true)).stored, 1);

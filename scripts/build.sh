@@ -19,7 +19,8 @@ real_estraier=$("$root/scripts/real-estraier.sh")
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$root"  # paths inside the tree hash alike in every clone
+  # Paths inside the tree hash alike in every clone (debug info may then name another clone's folder).
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 fi
 
 for f in "${flavours[@]}"; do

@@ -50,10 +50,11 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
   const std::size_t textBytes = std::char_traits<char>::length(text);
   ReleaseMessageText();
   bool rebuildRan = false;
-  if (outcome == CMessageIndexer::Outcome::kFailed && NeedsRebuild(utf8Path)) {
+  const bool putFailed = outcome == CMessageIndexer::Outcome::kFailed;
+  if ((putFailed || outcome == CMessageIndexer::Outcome::kRefused) && NeedsRebuild(utf8Path, putFailed)) {
     const int putError = m_db->LastPutErrorCode();
     rebuildRan = true;
-    if (!RebuildIndex(messagesLeft)) {
+    if (!RebuildIndex(messagesLeft, "the library cannot store a message in it")) {
       if (!m_job.Stopped()) RecordNotStored(path, utf8Path, putError);
       return true;
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "corvidex.h"
+#include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_rebuild.h"
 #include "jobs/job_messages.h"
@@ -26,18 +27,32 @@ constexpr int kSwapAttempts = 50;
 
 }  // namespace
 
-bool CCorvidex::NeedsRebuild(const char* utf8Path) {
-  if (m_job.rebuilt || m_db->IsFatal()) return false;  // one rebuild a job; a fatal handle is the database's failure
+bool CCorvidex::NeedsRebuild(const char* utf8Path, bool putFailed) {
+  if (m_job.rebuilt) return false;  // one rebuild a job
   m_volume.Observe(FreeBytesOnVolume(m_indexPath), m_job.stored);
   if (m_volume.IsFull()) return false;  // a write that failed for want of space: the job stops and says so
-  return m_db->IsUriStuck(utf8Path) || m_job.repaired;
+  // The library fails the put of a stuck URI with "database problem" (4, the handle turning fatal) or "no such item"
+  // (6), depending on what the cut-short write left; either way the URI is what a rebuild heals.
+  if (m_db->IsUriStuck(utf8Path)) return true;
+  if (!putFailed || m_db->IsFatal()) return false;  // a fatal handle is the database's failure
+  return m_job.repaired || m_job.uncleanFound;      // puts that keep failing in an index left unclean
 }
 
-bool CCorvidex::RebuildIndex(unsigned messagesLeft) {
+bool CCorvidex::SettleUncleanIndex() {
+  CProgressDlg4Fiber& dialog = g_progressDlg;
+  dialog.SetStatusText(kCheckingStatus);
+  dialog.ShowProgress();
+  const IndexCensus census = TakeIndexCensus(*m_db, [&] { dialog.YieldWhenDue(); });
+  LogDiagnostic("the index was left unclean: " + DescribeIndexCensus(census) + ": " + m_indexPath);
+  if (census.Sound()) return true;
+  return RebuildIndex(0, "the library's count and the documents that read back differ");
+}
+
+bool CCorvidex::RebuildIndex(unsigned messagesLeft, const char* reason) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
   const char* const path = m_indexPath.c_str();
   const RebuildFolders folders = RebuildFoldersOf(m_indexPath);
-  LogDiagnostic("the index is rebuilt: the library cannot store a message in it: " + m_indexPath);
+  LogDiagnostic(std::string("the index is rebuilt: ") + reason + ": " + m_indexPath);
 
   // The new database takes about the room of the old one, and the margin stays free for the library's flushes.
   const std::uint64_t needed = FolderSize(m_indexPath) + m_volume.NeededBytes(messagesLeft);

@@ -64,7 +64,9 @@ bool CCorvidex::OpenIndexForJob() {
 void CCorvidex::RecordDatabaseFailure(const char* messagePath) {
   if (m_job.failed) return;  // the first failure is the one to report
   m_job.failed = true;
-  m_job.errorCode = m_db->ErrorCode();
+  // A put's own error: the lookups that asked whether a rebuild would help have set the handle's since.
+  m_job.errorCode = messagePath ? m_db->LastPutErrorCode() : 0;
+  if (m_job.errorCode == 0) m_job.errorCode = m_db->ErrorCode();
   if (m_job.errorCode == 0) m_job.errorCode = m_db->LastErrorCode();
   m_job.failedAt = messagePath ? messagePath : "";
   LogDiagnostic("the index failed to write: " + std::string(m_db->ErrorText(m_job.errorCode)) + " (" +

@@ -28,14 +28,15 @@ constexpr int kSwapAttempts = 50;
 }  // namespace
 
 bool CCorvidex::NeedsRebuild(const char* utf8Path, bool putFailed) {
-  if (m_job.rebuilt) return false;  // one rebuild a job
+  // One rebuild a job. A fatal handle is the database's failure (a write that failed just now): the job stops, and
+  // the next one finds the index left unclean.
+  if (m_job.rebuilt || m_db->IsFatal()) return false;
   m_volume.Observe(FreeBytesOnVolume(m_indexPath), m_job.stored);
   if (m_volume.IsFull()) return false;  // a write that failed for want of space: the job stops and says so
-  // The library fails the put of a stuck URI with "database problem" (4, the handle turning fatal) or "no such item"
-  // (6), depending on what the cut-short write left; either way the URI is what a rebuild heals.
+  // The real library refuses the put of a URI stuck without a document as "no such item" (6), and fails it as a
+  // "database problem" (4) where the URI leads to another message's document; a rebuild heals either.
   if (m_db->IsUriStuck(utf8Path)) return true;
-  if (!putFailed || m_db->IsFatal()) return false;  // a fatal handle is the database's failure
-  return m_job.repaired || m_job.uncleanFound;      // puts that keep failing in an index left unclean
+  return putFailed && (m_job.repaired || m_job.uncleanFound);  // puts that keep failing in an index left unclean
 }
 
 bool CCorvidex::SettleUncleanIndex() {

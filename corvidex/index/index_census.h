@@ -18,19 +18,19 @@
 #include <vector>
 
 struct IndexCensus {
-  int counted = 0;                // the library's count of documents (est_db_doc_num)
-  unsigned uris = 0;              // URIs the walk visited
-  unsigned readBack = 0;          // documents read back under a URI that maps to them, each counted once
-  unsigned withoutDocument = 0;   // URIs that map to an id holding no document
-  unsigned misplaced = 0;         // ids whose document's own URI maps to another id
-  unsigned twice = 0;             // ids that a second URI maps to, after the first
-  bool walkFailed = false;        // the walk could not be begun or ended early with an error
-  int errorCode = 0;              // the library's error of that failure
+  int counted = 0;               // the library's count of documents (est_db_doc_num)
+  unsigned uris = 0;             // URIs the walk visited
+  unsigned readBack = 0;         // documents read back under a URI that maps to them, each counted once
+  unsigned withoutDocument = 0;  // URIs that map to an id holding no document
+  unsigned misplaced = 0;        // ids whose document's own URI maps to another id
+  unsigned twice = 0;            // ids that a second URI maps to, after the first
+  bool walkFailed = false;       // the walk could not be begun or ended early with an error
+  int errorCode = 0;             // the library's error of that failure
 
   // True when every URI leads to its own document, each once, and the library counts exactly those.
   bool Sound() const {
-    return !walkFailed && withoutDocument == 0 && misplaced == 0 && twice == 0 &&
-           counted >= 0 && readBack == static_cast<unsigned>(counted);
+    return !walkFailed && withoutDocument == 0 && misplaced == 0 && twice == 0 && counted >= 0 &&
+           readBack == static_cast<unsigned>(counted);
   }
 };
 

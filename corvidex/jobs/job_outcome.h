@@ -11,8 +11,8 @@ struct JobOutcome {
   // The index was left unclean (index/index_census.h: a writer killed, a write that failed, a repair) and this job
   // took its census before writing; a put that fails in it is then one for a rebuild.
   bool uncleanFound = false;
-  unsigned stored = 0;    // messages whose documents the library stored
-  unsigned refused = 0;   // messages the job left out or the library would not store; the job went on
+  unsigned stored = 0;   // messages whose documents the library stored
+  unsigned refused = 0;  // messages the job left out or the library would not store; the job went on
   // The first of those, each as "<message path>: <the library's error> (<its code>)", or "<message path>: <why>"
   // where the library had no part in it (client code page); the diagnostic log names them all.
   std::vector<std::string> notStored;

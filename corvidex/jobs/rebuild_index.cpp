@@ -110,7 +110,8 @@ bool CCorvidex::RebuildIndex(unsigned messagesLeft, const char* reason) {
   const bool reopened = m_db->Open(path);
   if (reopened) m_db->SetInformer(this);
   LogDiagnostic("rebuild: " + std::to_string(copy.copied) + " documents copied, " + std::to_string(copy.unsound) +
-                " without a document left out" + (swapped ? "; the new index took the old one's place" : ""));
+                " URIs without a document of their own left out" +
+                (swapped ? "; the new index took the old one's place" : ""));
   if (full) {
     RecordVolumeFull(needed);
   } else if (copy.result == CopyOutcome::Result::kFailed) {

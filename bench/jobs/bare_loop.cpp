@@ -5,7 +5,8 @@
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
 // attributes, texts and put, and the close that flushes the words. No lookups, no informer, no free-space checks,
-// no client. Prints one line: "bare loop: <documents> documents, puts <s> s, close <s> s, total <s> s".
+// no client. Prints one line: "bare loop: <documents> documents, puts <s> s, close <s> s, total <s> s, processor
+// <s> s" (the processor time of the timed part).
 // The library is the estraier.dll beside the program (the platform's search order begins with its folder).
 #include <windows.h>
 
@@ -32,6 +33,16 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kCacheSize = 32u << 20;  // the job's (index/estraier_db.cpp)
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The processor time this process has used so far, in seconds (user and kernel).
+double ProcessorSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
 
 // One message made ready for its put: what the job has in hand when it calls the library.
 struct Prepared {
@@ -95,6 +106,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int ec = 0;
+  const double processorAtStart = ProcessorSeconds();
   const auto start = Clock::now();
   ESTDB* db = api.est_db_open(argv[1], ESTDBWRITER | ESTDBCREAT | ESTDBLARGE, &ec);
   if (!db) {
@@ -123,8 +135,8 @@ int main(int argc, char** argv) {
   const auto closing = Clock::now();
   const bool closed = api.est_db_close(db, &ec) != 0;
   const double close = Seconds(closing);
-  std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s%s\n", stored, puts, close,
-              puts + close, closed ? "" : " (the close failed)");
+  std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s, processor %.3f s%s\n", stored, puts,
+              close, puts + close, ProcessorSeconds() - processorAtStart, closed ? "" : " (the close failed)");
   api.FreeLibraries();
   return closed ? 0 : 2;
 }

@@ -100,7 +100,7 @@ def library_folder(dll):
 
 def run_client(store, plugin, script, programs=None):
     """Runs the stand-in (the one in the folder programs, else the build's) on a script; returns (journal, peak RSS
-    in MiB, wall seconds)."""
+    in MiB, wall seconds, processor seconds)."""
     work = pathlib.Path(tempfile.mkdtemp(prefix="bench-run-", dir=WORK))
     journal_path, script_path = work / "journal.txt", work / "script.txt"
     script_path.write_text("".join(line + "\n" for line in script), encoding="utf-8")
@@ -109,14 +109,14 @@ def run_client(store, plugin, script, programs=None):
     started = time.monotonic()
     client = programs / standin.STANDIN if programs else winenv.binary(standin.STANDIN)
     process = winenv.popen(str(client), args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    status, peak = wait_with_peak(process)
+    status, peak, cpu = wait_with_peak_and_cpu(process)
     process.returncode = os.waitstatus_to_exitcode(status)
     wall = time.monotonic() - started
     journal = standin.Journal(journal_path.read_bytes().decode("utf-8", errors="replace"))
     shutil.rmtree(work, ignore_errors=True)
     if process.returncode != 0 or not journal.msgboxes():
         raise SystemExit(f"the stand-in ended with {process.returncode} without a summary box")
-    return journal, peak, wall
+    return journal, peak, wall, cpu
 
 
 def dump_documents(database, programs=None):
@@ -129,9 +129,16 @@ def dump_documents(database, programs=None):
 
 
 def wait_with_peak(process):
-    """Waits for the client process; returns (wait status, its peak resident memory in MiB). The peak is the
-    process's own high-water mark (VmHWM), read while it runs: the rusage of a reaped Wine process also counts
-    helper processes that Wine started from it (its services, a new wineserver's), which are no part of the job."""
+    """Waits for the client process; returns (wait status, its peak resident memory in MiB)."""
+    status, peak, _ = wait_with_peak_and_cpu(process)
+    return status, peak
+
+
+def wait_with_peak_and_cpu(process):
+    """Waits for the client process; returns (wait status, its peak resident memory in MiB, the processor seconds it
+    used). The peak is the process's own high-water mark (VmHWM), read while it runs: the rusage of a reaped Wine
+    process also counts helper processes that Wine started from it (its services, a new wineserver's), which are no
+    part of the job. Its processor time, unlike its wall time, hardly changes with what else the machine runs."""
     peak_kib = 0
     while True:
         try:
@@ -141,9 +148,9 @@ def wait_with_peak(process):
                         peak_kib = max(peak_kib, int(line.split()[1]))
         except OSError:
             pass
-        pid, status = os.waitpid(process.pid, os.WNOHANG)
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
         if pid == process.pid:
-            return status, peak_kib / 1024
+            return status, peak_kib / 1024, usage.ru_utime + usage.ru_stime
         time.sleep(0.05)
 
 
@@ -168,8 +175,8 @@ def decode_cost(plugin_dll, sizes, repeat):
                 shutil.copy(plugin_dll, plugins / "Corvidex.dll")
                 (plugins / "Corvidex.conf").write_text(f"index={winenv.winpath(plugins / 'index')}\n"
                                                        f"decode={setting}\n")
-                journal, peak, _ = run_client(store, plugins / "Corvidex.dll",
-                                              ["select", "command Corvidex.dll 35001"])
+                journal, peak, _, _ = run_client(store, plugins / "Corvidex.dll",
+                                                 ["select", "command Corvidex.dll 35001"])
                 figures = summary_figures(journal.msgboxes()[-1].text)
                 figures["items"] = len(journal.calls("EDA_GetMessage"))
                 figures["peak"] = peak
@@ -187,17 +194,24 @@ def decode_cost(plugin_dll, sizes, repeat):
 
 
 def bare_loop(programs, store):
-    """The bare loop's figures in seconds: {"puts", "close", "total"}."""
-    index = pathlib.Path(tempfile.mkdtemp(prefix="bare-", dir=WORK)) / "index"
+    """The bare loop's figures in seconds: {"puts", "close", "total", "cpu"} (cpu: the processor time of its puts
+    and close)."""
+    work = pathlib.Path(tempfile.mkdtemp(prefix="bare-", dir=WORK))
     try:
-        result = winenv.run(str(programs / "corvidex_bare_loop.exe"), [winenv.winpath(index), winenv.winpath(store)],
-                            timeout=7200)
+        with open(work / "out.txt", "wb") as out:
+            process = winenv.popen(str(programs / "corvidex_bare_loop.exe"),
+                                   [winenv.winpath(work / "index"), winenv.winpath(store)], stdout=out,
+                                   stderr=subprocess.STDOUT)
+            _, status, _ = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
+        output = (work / "out.txt").read_bytes()
     finally:
-        shutil.rmtree(index.parent, ignore_errors=True)
-    found = re.search(rb"puts ([\d.]+) s, close ([\d.]+) s, total ([\d.]+) s", result.stdout)
-    if result.returncode != 0 or not found:
-        raise SystemExit(f"the bare loop failed: {result.stdout!r} {result.stderr[-400:]!r}")
-    return dict(zip(("puts", "close", "total"), map(float, found.groups())))
+        shutil.rmtree(work, ignore_errors=True)
+    found = re.search(rb"puts ([\d.]+) s, close ([\d.]+) s, total ([\d.]+) s, processor ([\d.]+) s", output)
+    if process.returncode != 0 or not found:
+        raise SystemExit(f"the bare loop failed: {output[-600:]!r}")
+    figures = dict(zip(("puts", "close", "total", "cpu"), map(float, found.groups())))
+    return figures
 
 
 def sample_conf(database):
@@ -216,17 +230,18 @@ def measure(library, programs, plugin_dll, store, size, purge):
     script = ["select", "command Corvidex.dll 35001"]
     figures = {}
     try:
-        journal, peak, wall = run_client(store, plugins / "Corvidex.dll", script, programs)
+        journal, peak, wall, index_cpu = run_client(store, plugins / "Corvidex.dll", script, programs)
         index = summary_figures(journal.msgboxes()[-1].text)
         report(library, "index", size, len(journal.calls("EDA_GetMessage")), index, peak, wall)
         first_documents = dump_documents(database, programs)
         # The same store again: with reindex=changed no message is parsed or put.
-        journal, peak, wall = run_client(store, plugins / "Corvidex.dll", script, programs)
+        journal, peak, wall, again_cpu = run_client(store, plugins / "Corvidex.dll", script, programs)
         again = summary_figures(journal.msgboxes()[-1].text)
         report(library, "again", size, len(journal.calls("EDA_GetMessage")), again, peak, wall)
         if dump_documents(database, programs) != first_documents:
             print(f"{'':6} {'':9} the re-index gave DIFFERENT documents", flush=True)
         figures.update(index=split(index), again=split(again), documents=index["doc num"])
+        figures["index"]["cpu"], figures["again"]["cpu"] = index_cpu, again_cpu
         figures["bare"] = bare_loop(programs, store)
         print(f"{library:9} {'bare':6} {size:9d} {'':7} {figures['bare']['total']:8.3f} "
               f"{size / figures['bare']['total']:8.0f} (puts {figures['bare']['puts']:.3f} s, close "
@@ -235,8 +250,8 @@ def measure(library, programs, plugin_dll, store, size, purge):
             messages = sorted(store.rglob("*.eml"))
             for path in messages[::10]:
                 path.unlink()
-            journal, peak, wall = run_client(store, plugins / "Corvidex.dll", ["select", "command Corvidex.dll 35003"],
-                                             programs)
+            journal, peak, wall, _ = run_client(store, plugins / "Corvidex.dll",
+                                                ["select", "command Corvidex.dll 35003"], programs)
             figures["purge"] = summary_figures(journal.msgboxes()[-1].text)
             report(library, "purge", size, len(journal.calls("EDA_GetMessage")), figures["purge"], peak, wall)
     finally:
@@ -271,6 +286,11 @@ def print_split(size, columns):
     row("  library beyond the bare loop", lambda f: f["index"]["library"] - f["bare"]["total"])
     row("  client API beyond the re-index's", lambda f: f["index"]["client"] - f["again"]["client"])
     row("(bare loop + floor) / job", lambda f: (f["bare"]["total"] + f["again"]["job"]) / f["index"]["job"])
+    # Wall times on a machine shared with other work swing by a third from run to run; processor times do not.
+    row("processor s of the client: index job", lambda f: f["index"]["cpu"])
+    row("  re-index", lambda f: f["again"]["cpu"])
+    row("  bare loop (puts and close)", lambda f: f["bare"]["cpu"])
+    row("(bare loop + re-index) / job, processor s", lambda f: (f["bare"]["cpu"] + f["again"]["cpu"]) / f["index"]["cpu"])
 
 
 def main():

@@ -81,6 +81,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
     {
       CORVIDEX_TIME_DATABASE;
       recentMerged = MergeRecentMail(*m_db, m_indexPath);
+      m_job.startedEmpty = m_db->GetDocNum() == 0;
     }
     char path[kEdmaxPathBufferSize] = {};
     {

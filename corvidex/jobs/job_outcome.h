@@ -16,6 +16,9 @@ struct JobOutcome {
   // The first of those, each as "<message path>: <the library's error> (<its code>)", or "<message path>: <why>"
   // where the library had no part in it (client code page); the diagnostic log names them all.
   std::vector<std::string> notStored;
+  // The index held no document once the job had opened it and merged the recent mail: a first index, whose
+  // messages need no lookup of a document made before.
+  bool startedEmpty = false;
   bool rebuilt = false;  // the index was made anew from its sound documents (the library could not store a message)
   bool failed = false;   // the database failed (fatal or I/O error): the job stopped there
   int errorCode = 0;     // the library's error code of that failure

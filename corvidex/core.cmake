@@ -24,6 +24,7 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_decoded_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_census.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_rebuild.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/volume_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_document.cpp

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "autoindex/folder_removals.h"
+#include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_open_failure.h"
 #include "index/index_path.h"
@@ -65,7 +66,11 @@ bool CBatchWriter::OpenWaiting(CEstraierDb& db, const std::string& path, bool wr
   }
   // A job that was killed leaves a database unusable for everyone until it is repaired; what it flushed stays.
   if (failure == IndexOpenFailure::kDamaged) {
-    if (db.Repair(name) && open()) return true;
+    if (db.Repair(name) && open()) {
+      // What the library may count wrongly after a repair is for the next job's census.
+      if (&db == &m_index) MakeEmptyFile(UncleanMarkOf(m_indexPath));
+      return true;
+    }
     errorCode = db.LastErrorCode();
     failure = ClassifyOpenError(errorCode);
   }
@@ -204,6 +209,7 @@ void CBatchWriter::RemoveGone(const UpdateBatch& batch, Outcome& outcome) {
 void CBatchWriter::RemoveFromIndex(Outcome& outcome) {
   m_index.Close();  // the reader; the writer's lock is held only for the removals
   if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  CUncleanWriteMark mark(m_indexPath);
   for (const std::string& uri : m_indexRemovals) {
     if (const int id = m_index.IdOfUri(uri.c_str())) {
       m_index.RemoveDoc(id, false);
@@ -211,7 +217,11 @@ void CBatchWriter::RemoveFromIndex(Outcome& outcome) {
     }
   }
   m_indexRemovals.clear();
-  if (!m_index.Close()) Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+  if (m_index.Close()) {
+    mark.Clean();
+  } else {
+    Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+  }
 }
 
 void CBatchWriter::Merge(Outcome& outcome) {
@@ -224,6 +234,7 @@ void CBatchWriter::Merge(Outcome& outcome) {
     return;
   }
   if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  CUncleanWriteMark mark(m_indexPath);
   const RecentMergeOutcome merge = MergeRecentIndex(m_index, m_indexPath);
   if (!merge.ok) {
     m_index.Close();  // what was merged before the failure stays; the next merge replaces it
@@ -235,6 +246,7 @@ void CBatchWriter::Merge(Outcome& outcome) {
     Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
     return;
   }
+  mark.Clean();
   outcome.merged = merge.documents;
   const bool discarded = !merge.discardDue ||
                          DiscardRecentIndex(m_index.Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);

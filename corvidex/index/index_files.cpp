@@ -97,9 +97,27 @@ bool RemoveFolderTree(const std::string& path) {
 
 std::uint64_t FolderSize(const std::string& path) { return TreeSize(WideFromSystemCodePage(path)); }
 
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromSystemCodePage(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeEmptyFile(const std::string& path) {
+  const HANDLE file = CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileW(WideFromSystemCodePage(path).c_str()) || !FileExists(path);
+}
+
 #else
 #include <sys/statvfs.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -147,5 +165,22 @@ std::uint64_t FolderSize(const std::string& path) {
     if (it->is_regular_file(error)) total += it->file_size(error);
   }
   return total;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+bool MakeEmptyFile(const std::string& path) {
+  if (FileExists(path)) return true;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  return file && std::fclose(file) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code error;
+  fs::remove(path, error);
+  return !FileExists(path);
 }
 #endif

@@ -21,3 +21,9 @@ bool RenameFolder(const std::string& from, const std::string& to);
 bool RemoveFolderTree(const std::string& path);
 // The bytes of the files in the folder and below it.
 std::uint64_t FolderSize(const std::string& path);
+
+// An empty file that stands for a fact by being there: true when a file is at path, when one was made there
+// (kept as it is if it was), when none is there any more.
+bool FileExists(const std::string& path);
+bool MakeEmptyFile(const std::string& path);
+bool RemoveFile(const std::string& path);

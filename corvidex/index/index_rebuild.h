@@ -45,7 +45,7 @@ struct CopyOutcome {
   };
   Result result = Result::kFailed;
   unsigned copied = 0;
-  unsigned unsound = 0;       // ids that the walk gave but that hold no document
+  unsigned unsound = 0;       // URIs that lead to no document, or to one that is another URI's (left behind)
   int errorCode = 0;          // the library's error of a failure
   bool targetFailed = false;  // the failure was the new database's
 };

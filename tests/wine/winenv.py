@@ -178,12 +178,14 @@ def standin_library():
 
 
 def needs_standin_library(reason):
-    """Decorates a test method (or a test class's every test) that needs a fault only the stand-in library can
-    inject: it runs against the stand-in whatever library the other tests use; reason says which fault."""
+    """Decorates a test method (or a test class's every test, with its setUp and tearDown) that needs a fault only
+    the stand-in library can inject: it runs against the stand-in whatever library the other tests use; reason says
+    which fault. Cleanups that a test added run after it, against the library of the other tests."""
     def decorate(target):
         if isinstance(target, type):
+            # setUp and tearDown too: a class's fixture is made with the library its tests run against.
             for name in dir(target):
-                if name.startswith("test") and callable(getattr(target, name)):
+                if (name.startswith("test") or name in ("setUp", "tearDown")) and callable(getattr(target, name)):
                     setattr(target, name, decorate(getattr(target, name)))
             return target
 

@@ -82,7 +82,7 @@ void AnOpenWithoutNoWaitWaitsUntilTheHolderCloses(CaseContext& ctx) {
     if (!StartHolder(ctx, holder, pair.held, ready, "700")) return;
     CASE_CHECK_EQ(ctx, OpenHere(ctx, pair.waiting), 0);
     // The holder marks its close before it closes: an open that returned before that did not wait.
-    CASE_CHECK(ctx, FileExists(ready + ".closing"));
+    CASE_CHECK(ctx, HelperFileExists(ready + ".closing"));
     CASE_CHECK_EQ(ctx, holder.Wait(), 0);
   }
 }

@@ -48,7 +48,10 @@ tests=(
 say "running ${#tests[@]} tests on $build with $dll under qemu (slow) ..."
 start=$SECONDS
 cd "$root/tests/wine"
-MAILINDEX_BUILD="$build" MAILINDEX_WINE=/usr/lib/wine/wine MAILINDEX_SOURCE="$root" MAILINDEX_SLOW=8 \
+# The 32-bit prefix takes a quarter of an hour to make under the emulator: it is kept for the next run (a half-made
+# one is made anew).
+MAILINDEX_WINEPREFIX=${MAILINDEX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/mailindex/wineprefix-win32} \
+MAILINDEX_BUILD="$build" MAILINDEX_WINE=/usr/lib/wine/wine MAILINDEX_SOURCE="$root" MAILINDEX_SLOW=8 MAILINDEX_EMULATED=1 \
   MAILINDEX_REAL_ESTRAIER_DLL="$dll" python3 -m unittest -v "${tests[@]}"
 status=$?
 say "$([ $status = 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"

@@ -59,6 +59,10 @@ class CorvidexFinder(unittest.TestCase):
         status = finder.search("見積", "件目")
         self.assertIn("1～2 件目 / 2 件", status)
         rows = finder.rows()
+        if winenv.EMULATED:
+            # The probe reads the list's texts out of the window's process, which the emulator does not allow.
+            self.assertEqual(len(rows), 2)
+            return
         # rank (score), date, sender, subject, folder as the client names it; the message that holds the word
         # three times comes first.
         self.assertEqual([row[1:] for row in rows], [

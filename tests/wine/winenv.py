@@ -35,6 +35,9 @@ WINESERVER = next((p for p in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wine
 # How much slower than usual programs run here: qemu's user-mode emulator (scripts/win32-smoke.sh) sets 8 or so. Every
 # time limit of the tests' helpers is stretched by it; what a test waits for inside a program is not.
 SLOW = float(os.environ.get("MAILINDEX_SLOW") or 1)
+# Programs run under qemu's user-mode emulator (scripts/win32-smoke.sh): one process cannot read another's memory
+# there (Wine looks for it where the emulator does not keep it), so a test skips what only such a read can show.
+EMULATED = bool(os.environ.get("MAILINDEX_EMULATED"))
 
 _xvfb = None
 _session_started = False  # this process has started the prefix's own processes without its output pipes

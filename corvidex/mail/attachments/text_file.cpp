@@ -54,7 +54,8 @@ std::string Decode(std::string_view bytes, std::string_view contentType, bool ht
     }
     note = "unknown charset \"" + PrintableName(*label) + "\"";
   }
-  if (IsUtf8(bytes)) {
+  // ISO-2022-JP is 7-bit and so valid UTF-8 too: its escape sequences tell it.
+  if (bytes.find('\x1B') == std::string_view::npos && IsUtf8(bytes)) {
     text.assign(bytes);
   } else {
     AppendUnlabelled(bytes, text);

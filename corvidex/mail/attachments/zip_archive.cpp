@@ -204,8 +204,10 @@ ReadResult<std::string> CZipArchive::Extract(const ZipEntry& entry) {
     bytes = std::move(inflated.value());
   }
   if (bytes.size() != entry.size) return Malformed(name + ": size differs from the directory's");
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // fuzzers change bytes without mending the CRC
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
   if (crc != entry.crc) return Malformed(name + ": CRC-32 mismatch");
+#endif
   m_extracted += bytes.size();
   return bytes;
 }

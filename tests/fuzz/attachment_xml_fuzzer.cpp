@@ -42,8 +42,8 @@ std::vector<std::pair<const char*, std::string>> Packages(const std::string& xml
   return {
       {"a.docx", MakeZip({{"_rels/.rels", root, 0}, {"main.xml", xml, 0}})},
       {"a.xlsx", MakeZip({{"_rels/.rels", root, 0},
-                          {"_rels/main.xml.rels", Rels(Rel("rId1", "worksheet", "s.xml") +
-                                                       Rel("rId2", "sharedStrings", "s.xml")), 0},
+                          {"_rels/main.xml.rels",
+                           Rels(Rel("rId1", "worksheet", "s.xml") + Rel("rId2", "sharedStrings", "s.xml")), 0},
                           {"main.xml", "<workbook><sheet name=\"s\" r:id=\"rId1\"/></workbook>", 0},
                           {"s.xml", xml, 0}})},
       {"a.pptx", MakeZip({{"_rels/.rels", root, 0},

@@ -20,18 +20,18 @@ struct KindName {
 
 // Templates and macro-enabled documents keep their text where the documents do.
 constexpr std::array kExtensions{
-    KindName{"txt", AttachmentKind::kText},          KindName{"text", AttachmentKind::kText},
-    KindName{"csv", AttachmentKind::kText},          KindName{"tsv", AttachmentKind::kText},
-    KindName{"log", AttachmentKind::kText},          KindName{"md", AttachmentKind::kText},
-    KindName{"htm", AttachmentKind::kHtml},          KindName{"html", AttachmentKind::kHtml},
-    KindName{"docx", AttachmentKind::kDocx},         KindName{"docm", AttachmentKind::kDocx},
-    KindName{"dotx", AttachmentKind::kDocx},         KindName{"xlsx", AttachmentKind::kXlsx},
-    KindName{"xlsm", AttachmentKind::kXlsx},         KindName{"xltx", AttachmentKind::kXlsx},
-    KindName{"pptx", AttachmentKind::kPptx},         KindName{"pptm", AttachmentKind::kPptx},
-    KindName{"ppsx", AttachmentKind::kPptx},         KindName{"potx", AttachmentKind::kPptx},
-    KindName{"odt", AttachmentKind::kOpenDocument},  KindName{"ods", AttachmentKind::kOpenDocument},
-    KindName{"odp", AttachmentKind::kOpenDocument},  KindName{"ott", AttachmentKind::kOpenDocument},
-    KindName{"ots", AttachmentKind::kOpenDocument},  KindName{"otp", AttachmentKind::kOpenDocument},
+    KindName{"txt", AttachmentKind::kText},         KindName{"text", AttachmentKind::kText},
+    KindName{"csv", AttachmentKind::kText},         KindName{"tsv", AttachmentKind::kText},
+    KindName{"log", AttachmentKind::kText},         KindName{"md", AttachmentKind::kText},
+    KindName{"htm", AttachmentKind::kHtml},         KindName{"html", AttachmentKind::kHtml},
+    KindName{"docx", AttachmentKind::kDocx},        KindName{"docm", AttachmentKind::kDocx},
+    KindName{"dotx", AttachmentKind::kDocx},        KindName{"xlsx", AttachmentKind::kXlsx},
+    KindName{"xlsm", AttachmentKind::kXlsx},        KindName{"xltx", AttachmentKind::kXlsx},
+    KindName{"pptx", AttachmentKind::kPptx},        KindName{"pptm", AttachmentKind::kPptx},
+    KindName{"ppsx", AttachmentKind::kPptx},        KindName{"potx", AttachmentKind::kPptx},
+    KindName{"odt", AttachmentKind::kOpenDocument}, KindName{"ods", AttachmentKind::kOpenDocument},
+    KindName{"odp", AttachmentKind::kOpenDocument}, KindName{"ott", AttachmentKind::kOpenDocument},
+    KindName{"ots", AttachmentKind::kOpenDocument}, KindName{"otp", AttachmentKind::kOpenDocument},
 };
 
 constexpr std::array kTypes{

@@ -71,7 +71,8 @@ ReadStatus ReadPptxText(CZipArchive& archive, CTextSink& sink) {
   while (reader.Next()) {
     if (reader.Token() != XmlToken::kStart || reader.Name() != "sldId") continue;
     const Relationship* slide = FindRelationshipById(parts.value(), reader.Attribute("id", true).value_or(""));
-    if (slides.size() == kMaxSlides) return LimitReached("presentation of more than " + std::to_string(kMaxSlides) + " slides");
+    if (slides.size() == kMaxSlides)
+      return LimitReached("presentation of more than " + std::to_string(kMaxSlides) + " slides");
     if (slide) slides.push_back(slide->target);
   }
   if (reader.Failure()) {

@@ -141,7 +141,8 @@ ReadStatus ReadXlsxText(CZipArchive& archive, CTextSink& sink) {
   while (reader.Next()) {
     if (reader.Token() != XmlToken::kStart || reader.Name() != "sheet") continue;
     const Relationship* sheet = FindRelationshipById(parts.value(), reader.Attribute("id", true).value_or(""));
-    if (sheets.size() == kMaxSheets) return LimitReached("workbook of more than " + std::to_string(kMaxSheets) + " sheets");
+    if (sheets.size() == kMaxSheets)
+      return LimitReached("workbook of more than " + std::to_string(kMaxSheets) + " sheets");
     if (sheet) sheets.emplace_back(reader.Attribute("name").value_or(""), sheet->target);
   }
   if (reader.Failure()) return InPart(workbook, *reader.Failure());

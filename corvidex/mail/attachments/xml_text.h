@@ -11,12 +11,12 @@
 
 struct XmlTextRules {
   using Names = std::initializer_list<std::string_view>;
-  Names textIn = {};     // character data counts only inside these elements; empty: everywhere
-  Names skip = {};       // subtrees that give nothing (properties, deleted text, fallbacks of alternate content)
-  Names lineAfter = {};  // a line ends after these (paragraphs, rows)
-  Names lineAt = {};     // these stand for a line break
-  Names tabAt = {};      // these stand for a tab
-  Names spacesAt = {};   // these stand for spaces, as many as their "c" attribute says (1 without one)
+  Names textIn = {};            // character data counts only inside these elements; empty: everywhere
+  Names skip = {};              // subtrees that give nothing (properties, deleted text, fallbacks of alternate content)
+  Names lineAfter = {};         // a line ends after these (paragraphs, rows)
+  Names lineAt = {};            // these stand for a line break
+  Names tabAt = {};             // these stand for a tab
+  Names spacesAt = {};          // these stand for spaces, as many as their "c" attribute says (1 without one)
   bool collapseBlanks = false;  // runs of blanks in character data read as one space, as in OpenDocument
 };
 

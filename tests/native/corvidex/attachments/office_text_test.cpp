@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const kRels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+const char* const kRels =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 std::string Relationship(const std::string& id, const std::string& type, const std::string& target) {
   return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
          type + "\" Target=\"" + target + "\"/>";
@@ -18,9 +19,9 @@ std::string Relationship(const std::string& id, const std::string& type, const s
 std::string Rels(const std::string& relationships) { return kRels + relationships + "</Relationships>"; }
 
 std::string Docx(const std::string& body) {
-  return MakeZip({{"_rels/.rels", Rels(Relationship("rId1", "officeDocument", "word/document.xml"))},
-                  {"word/document.xml", "<w:document xmlns:w=\"w\" xmlns:mc=\"mc\"><w:body>" + body +
-                                            "</w:body></w:document>"}});
+  return MakeZip(
+      {{"_rels/.rels", Rels(Relationship("rId1", "officeDocument", "word/document.xml"))},
+       {"word/document.xml", "<w:document xmlns:w=\"w\" xmlns:mc=\"mc\"><w:body>" + body + "</w:body></w:document>"}});
 }
 
 std::string Xlsx(const std::string& sharedStrings, const std::string& sheetData) {
@@ -42,8 +43,8 @@ std::string Slide(const std::string& text) {
 std::string Pptx() {
   return MakeZip(
       {{"_rels/.rels", Rels(Relationship("rId1", "officeDocument", "ppt/presentation.xml"))},
-       {"ppt/_rels/presentation.xml.rels", Rels(Relationship("rId2", "slide", "slides/slide1.xml") +
-                                                Relationship("rId3", "slide", "slides/slide2.xml"))},
+       {"ppt/_rels/presentation.xml.rels",
+        Rels(Relationship("rId2", "slide", "slides/slide1.xml") + Relationship("rId3", "slide", "slides/slide2.xml"))},
        {"ppt/presentation.xml",
         "<p:presentation><p:sldIdLst><p:sldId id=\"257\" r:id=\"rId3\"/><p:sldId id=\"256\" r:id=\"rId2\"/>"
         "</p:sldIdLst></p:presentation>"},

@@ -65,25 +65,42 @@ TEST(ZipArchive, RefusesBrokenArchivesWithAReason) {
       {"end record cut off", [&] { return good.substr(0, good.size() - 5); }, ReadFailureKind::kMalformed,
        "no end of central directory"},
       {"directory beyond the end record",
-       [&] { return Patched(good, good.size() - 6, std::string("\xFF\xFF\x00\x00", 4)); },
-       ReadFailureKind::kMalformed, "no end of central directory"},
+       [&] { return Patched(good, good.size() - 6, std::string("\xFF\xFF\x00\x00", 4)); }, ReadFailureKind::kMalformed,
+       "no end of central directory"},
       {"directory entry without its signature", [&] { return Patched(good, good.size() - 22 - 63, "XX"); },
        ReadFailureKind::kMalformed, "central directory entry 0 out of place"},
       {"local header overwritten", [&] { return Patched(good, 0, "XXXX"); }, ReadFailureKind::kMalformed,
        "local header out of place"},
-      {"CRC that does not match", [] { return MakeZip({{"a.xml", kText, 8, 0, false, 1234}}); },
+      {"CRC that does not match",
+       [] {
+         return MakeZip({{"a.xml", kText, 8, 0, false, 1234}});
+       },
        ReadFailureKind::kMalformed, "CRC-32 mismatch"},
-      {"size that does not match", [] { return MakeZip({{"a.xml", kText, 0, 0, false, {}, 3}}); },
+      {"size that does not match",
+       [] {
+         return MakeZip({{"a.xml", kText, 0, 0, false, {}, 3}});
+       },
        ReadFailureKind::kMalformed, "size differs"},
       {"deflate data cut short",
-       [&] { return MakeZip({{"a.xml", compressed.substr(0, compressed.size() / 2), 8, 0, true}}); },
+       [&] {
+         return MakeZip({{"a.xml", compressed.substr(0, compressed.size() / 2), 8, 0, true}});
+       },
        ReadFailureKind::kMalformed, "deflate data cut short"},
-      {"no deflate data", [] { return MakeZip({{"a.xml", std::string(40, '\xFF'), 8, 0, true}}); },
+      {"no deflate data",
+       [] {
+         return MakeZip({{"a.xml", std::string(40, '\xFF'), 8, 0, true}});
+       },
        ReadFailureKind::kMalformed, "corrupt deflate data"},
-      {"encrypted entry", [] { return MakeZip({{"a.xml", kText, 8, 1}}); }, ReadFailureKind::kUnsupported,
-       "encrypted"},
-      {"bzip2 entry", [] { return MakeZip({{"a.xml", kText, 12}}); }, ReadFailureKind::kUnsupported,
-       "compression method 12"},
+      {"encrypted entry",
+       [] {
+         return MakeZip({{"a.xml", kText, 8, 1}});
+       },
+       ReadFailureKind::kUnsupported, "encrypted"},
+      {"bzip2 entry",
+       [] {
+         return MakeZip({{"a.xml", kText, 12}});
+       },
+       ReadFailureKind::kUnsupported, "compression method 12"},
       {"archive on two disks", [&] { return Patched(good, good.size() - 18, std::string("\x01\x00", 2)); },
        ReadFailureKind::kUnsupported, "multi-disk"},
   };
@@ -116,14 +133,22 @@ TEST(ZipArchive, StopsAtItsLimits) {
   const std::vector<LimitCase> cases = {
       {"archive too large", [] { return OneEntry(); }, With([](ZipLimits& l) { l.maxArchiveBytes = 100; }),
        "archive larger than 100 bytes"},
-      {"too many entries", [] { return MakeZip({{"a", "1"}, {"b", "2"}, {"c", "3"}}); },
+      {"too many entries",
+       [] {
+         return MakeZip({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+       },
        With([](ZipLimits& l) { l.maxEntries = 2; }), "more than 2 entries"},
       {"ZIP bomb that says its size", [&] { return bomb; }, ZipLimits{}, "expands more than 200 times"},
       {"ZIP bomb that hides its size", [&] { return lyingBomb; }, ZipLimits{}, "expands more than 200 times"},
-      {"entry too large", [] { return MakeZip({{"a", std::string(2000, 'a')}}); },
+      {"entry too large",
+       [] {
+         return MakeZip({{"a", std::string(2000, 'a')}});
+       },
        With([](ZipLimits& l) { l.maxEntryBytes = 1000; }), "entry a larger than 1000 bytes"},
       {"archive expanding too much in all",
-       [] { return MakeZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}}); },
+       [] {
+         return MakeZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}});
+       },
        With([](ZipLimits& l) { l.maxTotalBytes = 1000; }), "entry b: archive expands to more than 1000 bytes"},
   };
   for (const LimitCase& c : cases) {

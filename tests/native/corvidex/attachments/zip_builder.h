@@ -14,7 +14,7 @@ struct TestZipEntry {
   std::string data;
   std::uint16_t method = 8;  // 0 stored, 8 deflated; anything else is written as stored bytes
   std::uint16_t flags = 0;
-  bool asIs = false;  // data is written as it is, whatever the method says
+  bool asIs = false;                               // data is written as it is, whatever the method says
   std::optional<std::uint32_t> crc = {};           // what the directory says; the data's own CRC when absent
   std::optional<std::uint32_t> declaredSize = {};  // what the directory says; the data's own size when absent
 };

@@ -24,7 +24,11 @@ class CInflateStream {
   bool m_started = false;
 };
 
-constexpr std::size_t kChunk = 256 * 1024;
+// The first buffer holds what the archive says the entry expands to (one byte more, so that an entry of that size
+// ends without another round); a size that lies costs no more than this before the output shows it. Later buffers
+// double, so that filling them costs time linear in the output.
+constexpr std::size_t kSmallestBuffer = 4096;
+constexpr std::size_t kLargestFirstBuffer = 4u << 20;
 
 }  // namespace
 
@@ -38,19 +42,20 @@ ReadResult<std::string> InflateRaw(std::string_view compressed, std::size_t maxO
   z.avail_in = static_cast<uInt>(compressed.size());
 
   std::string out;
-  out.reserve(std::min(sizeHint, maxOutput));
+  std::size_t produced = 0;
+  std::size_t capacity = std::max(kSmallestBuffer, std::min(sizeHint, kLargestFirstBuffer) + 1);
   for (;;) {
     // One byte of room beyond the limit tells data that reaches it from data that passes it.
-    const std::size_t before = out.size();
-    const std::size_t chunk = std::min(kChunk, maxOutput + 1 - before);
-    out.resize(before + chunk);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + before);
-    z.avail_out = static_cast<uInt>(chunk);
+    capacity = std::min(capacity, maxOutput + 1);
+    out.resize(capacity);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    z.avail_out = static_cast<uInt>(capacity - produced);
     const int rc = inflate(&z, Z_NO_FLUSH);
-    out.resize(before + chunk - z.avail_out);
-    if (out.size() > maxOutput) return LimitReached("expands to more than " + std::to_string(maxOutput) + " bytes");
+    produced = capacity - z.avail_out;
+    if (produced > maxOutput) return LimitReached("expands to more than " + std::to_string(maxOutput) + " bytes");
     switch (rc) {
       case Z_STREAM_END:
+        out.resize(produced);
         return out;
       case Z_OK:
         break;  // progress was made; each call consumes input or fills output, so the loop ends
@@ -62,5 +67,6 @@ ReadResult<std::string> InflateRaw(std::string_view compressed, std::size_t maxO
       default:
         return Malformed(std::string("corrupt deflate data") + (z.msg ? std::string(": ") + z.msg : std::string()));
     }
+    if (z.avail_out == 0) capacity *= 2;
   }
 }

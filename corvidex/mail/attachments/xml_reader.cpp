@@ -48,9 +48,11 @@ void AppendXmlDecoded(std::string_view text, std::string& out) {
   constexpr std::size_t kLongestReference = 12;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t special = text.find_first_of("&\r", at);
-    out.append(text.substr(at, special == std::string_view::npos ? std::string_view::npos : special - at));
-    if (special == std::string_view::npos) return;
+    // A plain loop: find_first_of looks each byte up in the set through memchr.
+    std::size_t special = at;
+    while (special < text.size() && text[special] != '&' && text[special] != '\r') ++special;
+    out.append(text.substr(at, special - at));
+    if (special == text.size()) return;
     at = special + 1;
     if (text[special] == '\r') {
       // "\r\n" and a lone "\r" both end a line as "\n" does.

@@ -9,6 +9,16 @@
 
 namespace {
 
+// Merges the database at recent into the one at index, as the quiet updates do; false when the index did not open.
+bool MergeInto(CaseContext& ctx, const std::string& index, const std::string& recent) {
+  int ecode = -1;
+  Database db(ctx.lib, ctx.lib.est_db_open(index.c_str(), ESTDBWRITER | ESTDBLCKNB, &ecode));
+  if (!CASE_CHECK(ctx, db.get() != nullptr)) return false;
+  CASE_CHECK(ctx, ctx.lib.est_db_merge(db.get(), recent.c_str(), 0) != 0);
+  CASE_CHECK_EQ(ctx, db.Close(&ecode), 1);
+  return true;
+}
+
 // est_db_merge(db, name, 0) on a writer puts the documents of the database named by name into db, with their
 // attributes and texts; after db's close a reader finds them by words and URI. The merged database is read only:
 // it opens afterwards with its documents as they were.
@@ -30,12 +40,7 @@ void MergeMovesTheDocumentsOfAnotherDatabase(CaseContext& ctx) {
     PutDocument(ctx, db.get(), {"cvdx:Inbox:3", {}, {"newest mail about pears"}, {}});
     CASE_CHECK(ctx, db.Close() != 0);
   }
-  {
-    Database db(ctx.lib, ctx.lib.est_db_open(index.c_str(), ESTDBWRITER | ESTDBLCKNB, &ecode));
-    if (!CASE_CHECK(ctx, db.get() != nullptr)) return;
-    CASE_CHECK(ctx, ctx.lib.est_db_merge(db.get(), recent.c_str(), 0) != 0);
-    CASE_CHECK_EQ(ctx, db.Close(&ecode), 1);
-  }
+  if (!MergeInto(ctx, index, recent)) return;
   Database reader(ctx.lib, ctx.lib.est_db_open(index.c_str(), ESTDBREADER | ESTDBLCKNB, &ecode));
   if (!CASE_CHECK(ctx, reader.get() != nullptr)) return;
   CASE_CHECK_EQ(ctx, ctx.lib.est_db_doc_num(reader.get()), 3);
@@ -73,12 +78,7 @@ void MergeReplacesAStoredUriWithoutCleaningItsWords(CaseContext& ctx) {
     PutDocument(ctx, db.get(), {"cvdx:Inbox:1", {}, {"edited mail about pears"}, {}});
     CASE_CHECK(ctx, db.Close() != 0);
   }
-  {
-    Database db(ctx.lib, ctx.lib.est_db_open(index.c_str(), ESTDBWRITER | ESTDBLCKNB, &ecode));
-    if (!CASE_CHECK(ctx, db.get() != nullptr)) return;
-    CASE_CHECK(ctx, ctx.lib.est_db_merge(db.get(), recent.c_str(), 0) != 0);
-    CASE_CHECK_EQ(ctx, db.Close(&ecode), 1);
-  }
+  if (!MergeInto(ctx, index, recent)) return;
   {
     Database reader(ctx.lib, ctx.lib.est_db_open(index.c_str(), ESTDBREADER | ESTDBLCKNB, &ecode));
     if (!CASE_CHECK(ctx, reader.get() != nullptr)) return;

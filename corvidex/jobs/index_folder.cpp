@@ -92,6 +92,9 @@ void CCorvidex::IndexFolderProc(char* path) {
   dialog.SetProgressRange(static_cast<unsigned>(count));
   dialog.SetProgressStep(1);
 
+  // The folder's every message was read and stored unless the loop below stops early.
+  bool complete = true;
+  std::string ctxPath = path;
   if (count != 0) {
     dialog.SetCaption(path);
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
@@ -114,6 +117,7 @@ void CCorvidex::IndexFolderProc(char* path) {
             dialog.SetProgressPos(static_cast<int>(done - 1));
             if (!folder.Reclaim()) {
               m_job.unfinishedFolders.push_back(folder.CtxPath());
+              complete = false;
               break;
             }
           }
@@ -125,17 +129,25 @@ void CCorvidex::IndexFolderProc(char* path) {
         }
       }
       // A failed database fails every later put too; a full volume leaves room only for the final flush.
-      if (m_job.Stopped()) break;
+      if (m_job.Stopped()) {
+        complete = false;
+        break;
+      }
       dialog.StepProgress();
       dialog.SetStatusText(path);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.
       if (dialog.YieldWhenDue() && !folder.Reclaim()) {
         m_job.unfinishedFolders.push_back(folder.CtxPath());
+        complete = false;
         break;
       }
-      if (TakeAbortRequest()) break;
+      if (TakeAbortRequest()) {
+        complete = false;
+        break;
+      }
     }
   }
+  if (complete) m_job.checkedFolders.push_back(std::move(ctxPath));
   // The folder's final count is shown whatever the pace. The status keeps naming the last message until the next
   // folder begins: clearing it here would cost one more repaint a folder for nothing a person could read.
   dialog.ShowProgress();

@@ -1,0 +1,128 @@
+// The quiet updates on the client's thread: what the writer reports, what the user is told, and the menu jobs'
+// turn with the index.
+#include <cstdio>
+
+#include "autoindex/check_record.h"
+#include "autoindex/quiet_updater.h"
+#include "autoindex/quiet_updater_texts.h"
+#include "log/diagnostic_log.h"
+#include "plugin_module.h"
+
+namespace {
+
+// Work that failed is done again after this long: soon when a reader or job had the index, later when it is
+// damaged or full.
+constexpr unsigned kRetryBusyMilliseconds = 5000;
+constexpr unsigned kRetryFailedMilliseconds = 60000;
+// A merge that failed (the index busy with another program's job, or failing) is tried again after this long.
+constexpr unsigned kMergeRetryMilliseconds = 300000;
+// The status bar shows the progress of reading once it has taken this long, and then at most this often.
+constexpr DWORD kProgressAfterMilliseconds = 1000;
+constexpr DWORD kProgressPeriodMilliseconds = 500;
+
+}  // namespace
+
+void CQuietUpdater::HandleReports() {
+  for (CUpdateWorker::Report& report : m_worker.TakeReports()) {
+    const auto fault = report.outcome.fault;
+    if (report.recentDocuments >= 0) m_recentDocuments = report.recentDocuments;
+    if (report.outcome.stored > 0 || report.outcome.removed > 0) m_recentChangedAt = GetTickCount();
+    if (report.kind == UpdateBatch::Kind::kMerge) {
+      m_mergePending = false;
+      if (fault != CBatchWriter::Fault::kNone) m_mergeNotBefore = GetTickCount() + kMergeRetryMilliseconds;
+      char line[160];
+      std::snprintf(line, sizeof line, "quiet update: %d documents of recent mail merged into the index (fault %d)",
+                    report.outcome.merged, static_cast<int>(fault));
+      LogDiagnostic(line);
+      if (fault == CBatchWriter::Fault::kNone) continue;
+    }
+    if (fault != CBatchWriter::Fault::kNone) {
+      HandleFault(report);
+      continue;
+    }
+    m_reportedFault = 0;
+    if (report.pass != m_pass) continue;  // work given up since
+    if (report.kind == UpdateBatch::Kind::kLookup && m_phase == Phase::kAwaitingLookup) {
+      for (const int place : report.outcome.unstamped) {
+        if (place >= 0 && static_cast<std::size_t>(place) < m_fresh.Size())
+          m_toRead.push_back(m_fresh.Path(static_cast<std::size_t>(place)));
+      }
+      m_visitAllNew = m_toRead.size() == m_fresh.Size();
+      m_listing = std::move(m_fresh);
+      m_fresh = CFolderListing{};
+      m_listed = true;
+      m_toReadDone = 0;
+      m_phase = Phase::kReading;
+    }
+    if (report.kind == UpdateBatch::Kind::kStore && report.background && m_sweep.active) {
+      // The sweep's batches are written in the order they were handed over: this one is stored.
+      if (!m_sweep.handedEnds.empty()) {
+        m_sweep.confirmed = m_sweep.handedEnds.front();
+        m_sweep.handedEnds.pop_front();
+      }
+      if (report.sweepEnd) SweepDone();
+    }
+  }
+}
+
+void CQuietUpdater::HandleFault(const CUpdateWorker::Report& report) {
+  const auto fault = report.outcome.fault;
+  if (report.pass == m_pass) {
+    // What was under way is done again later: a visit finds by a listing what was not stored, and the sweep goes
+    // on from its last batch that was stored.
+    AbandonWork();
+    m_policy.Failed(GetTickCount(),
+                    fault == CBatchWriter::Fault::kBusy ? kRetryBusyMilliseconds : kRetryFailedMilliseconds);
+  }
+  // Told once, not at every retry: the status bar and the diagnostic log.
+  if (m_reportedFault == static_cast<int>(fault)) return;
+  m_reportedFault = static_cast<int>(fault);
+  const char* text = fault == CBatchWriter::Fault::kBusy      ? kBusyStatus
+                     : fault == CBatchWriter::Fault::kDamaged ? kDamagedStatus
+                                                              : kFailedStatus;
+  ShowStatus(text);
+  char line[160];
+  std::snprintf(line, sizeof line, "quiet update: the index could not be written (fault %d, library error %d)",
+                static_cast<int>(fault), report.outcome.errorCode);
+  LogDiagnostic(line);
+}
+
+void CQuietUpdater::ShowProgress(const char* status, std::size_t done, std::size_t total) {
+  const DWORD now = GetTickCount();
+  if (now - m_phaseStarted < kProgressAfterMilliseconds) return;
+  if (m_progressShown && now - m_progressShownAt < kProgressPeriodMilliseconds) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%s%zu/%zu", status, done, total);
+  ShowStatus(text);
+  m_progressShown = true;
+  m_progressShownAt = now;
+}
+
+void CQuietUpdater::ShowDone() {
+  ShowStatus(kUpdatedStatus);
+  m_progressShown = false;
+}
+
+void CQuietUpdater::ShowStatus(const char* text) { g_edmax.EDA_DispMessageOnStatusBar(text); }
+
+bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
+  m_suspended = true;
+  HandleReports();
+  const bool dropped = m_worker.DropQueued();
+  if (dropped || m_phase != Phase::kIdle || !m_batch.messages.empty()) {
+    // What was dropped or not yet read is found again after the job by a listing and a lookup: no text is read
+    // twice that the job or the writer stored.
+    AbandonWork();
+    m_policy.Revisit();
+  }
+  const bool waited = !m_worker.IsIdle();
+  while (!m_worker.IsIdle()) yield();
+  HandleReports();
+  return waited;
+}
+
+void CQuietUpdater::ResumeAfterJob() {
+  m_suspended = false;
+  // A job that indexed the folder has read every text of it: its sweep is not due any more.
+  if (m_sweep.active && !LoadCheckRecord(m_indexPath).Due(m_policy.Folder(), CheckRecordNow())) m_sweep = Sweep{};
+}

@@ -1,10 +1,8 @@
 #include "autoindex/quiet_updater.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
-#include "autoindex/check_record.h"
 #include "autoindex/quiet_updater_texts.h"
 #include "index/index_files.h"
 #include "index/index_path.h"
@@ -191,9 +189,7 @@ void CQuietUpdater::RunPhase() {
 
 void CQuietUpdater::ForgetFolder() {
   HandOver();  // what was read of the old folder is still its mail
-  if (m_sweep.active && m_sweep.confirmed > 0) {
-    m_sweepStops[m_policy.Folder()] = m_sweep.paths[m_sweep.confirmed - 1];
-  }
+  if (m_sweep.active && m_sweep.confirmed > 0) m_sweepStops[m_sweep.folder] = m_sweep.paths[m_sweep.confirmed - 1];
   m_sweep = Sweep{};
   m_listing.Clear();
   m_listed = false;
@@ -311,33 +307,6 @@ void CQuietUpdater::ReadingDone() {
   if (m_progressShown && !m_sweep.active) ShowDone();
 }
 
-void CQuietUpdater::DecideSweep(bool allNew) {
-  const std::string& folder = m_policy.Folder();
-  const std::int64_t now = CheckRecordNow();
-  if (allNew) {
-    // Every message was read and stored just now: nothing can have changed unseen.
-    RecordFoldersChecked(m_indexPath, {folder}, now);
-    return;
-  }
-  if (m_sweep.active || !LoadCheckRecord(m_indexPath).Due(folder, now)) return;
-  const std::unordered_set<std::string> readNow(m_toRead.begin(), m_toRead.end());
-  m_sweep = Sweep{};
-  m_sweep.active = true;
-  m_sweep.paths.reserve(m_listing.Size());
-  for (std::size_t place = 0; place < m_listing.Size(); ++place) {
-    if (readNow.count(m_listing.Path(place)) == 0) m_sweep.paths.push_back(m_listing.Path(place));
-  }
-  // A sweep that stopped when the user opened another folder goes on after the last message it had done.
-  if (const auto stop = m_sweepStops.find(folder); stop != m_sweepStops.end()) {
-    const auto at = std::find(m_sweep.paths.begin(), m_sweep.paths.end(), stop->second);
-    if (at != m_sweep.paths.end())
-      m_sweep.next = m_sweep.confirmed = static_cast<std::size_t>(at - m_sweep.paths.begin()) + 1;
-    m_sweepStops.erase(stop);
-  }
-  LogDiagnostic("quiet update: every message of " + folder + " is read for changes, from message " +
-                std::to_string(m_sweep.next + 1) + " of " + std::to_string(m_sweep.paths.size()));
-}
-
 bool CQuietUpdater::SweepSlice() {
   const SliceClock clock;
   while (m_sweep.next < m_sweep.paths.size()) {
@@ -345,14 +314,6 @@ bool CQuietUpdater::SweepSlice() {
       return m_sweep.next >= m_sweep.paths.size();
   }
   return true;
-}
-
-void CQuietUpdater::SweepDone() {
-  const std::string& folder = m_policy.Folder();
-  RecordFoldersChecked(m_indexPath, {folder}, CheckRecordNow());
-  LogDiagnostic("quiet update: every message of " + folder + " was read for changes");
-  m_sweep = Sweep{};
-  if (m_progressShown) ShowDone();
 }
 
 bool CQuietUpdater::ReadMessage(const char* path) {

@@ -52,6 +52,7 @@ class CQuietUpdater {
   // writer confirmed it, and the ends of the batches handed over and not yet confirmed.
   struct Sweep {
     bool active = false;
+    std::string folder;  // client code page
     std::vector<std::string> paths;
     std::size_t next = 0;
     std::size_t confirmed = 0;

@@ -1,6 +1,8 @@
-// The quiet updates on the client's thread: what the writer reports, what the user is told, and the menu jobs'
-// turn with the index.
+// The quiet updates on the client's thread: what the writer reports, when a folder is swept for changed messages,
+// what the user is told, and the menu jobs' turn with the index.
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "autoindex/check_record.h"
 #include "autoindex/quiet_updater.h"
@@ -87,6 +89,42 @@ void CQuietUpdater::HandleFault(const CUpdateWorker::Report& report) {
   LogDiagnostic(line);
 }
 
+void CQuietUpdater::DecideSweep(bool allNew) {
+  const std::string& folder = m_policy.Folder();
+  const std::int64_t now = CheckRecordNow();
+  if (allNew) {
+    // Every message was read and stored just now: nothing can have changed unseen.
+    RecordFoldersChecked(m_indexPath, {folder}, now);
+    return;
+  }
+  if (m_sweep.active || !LoadCheckRecord(m_indexPath).Due(folder, now)) return;
+  const std::unordered_set<std::string> readNow(m_toRead.begin(), m_toRead.end());
+  m_sweep = Sweep{};
+  m_sweep.active = true;
+  m_sweep.folder = folder;
+  m_sweep.paths.reserve(m_listing.Size());
+  for (std::size_t place = 0; place < m_listing.Size(); ++place) {
+    if (readNow.count(m_listing.Path(place)) == 0) m_sweep.paths.push_back(m_listing.Path(place));
+  }
+  // A sweep that stopped when the user opened another folder goes on after the last message it had done.
+  if (const auto stop = m_sweepStops.find(folder); stop != m_sweepStops.end()) {
+    const auto at = std::find(m_sweep.paths.begin(), m_sweep.paths.end(), stop->second);
+    if (at != m_sweep.paths.end())
+      m_sweep.next = m_sweep.confirmed = static_cast<std::size_t>(at - m_sweep.paths.begin()) + 1;
+    m_sweepStops.erase(stop);
+  }
+  LogDiagnostic("quiet update: every message of " + folder + " is read for changes, from message " +
+                std::to_string(m_sweep.next + 1) + " of " + std::to_string(m_sweep.paths.size()));
+}
+
+void CQuietUpdater::SweepDone() {
+  const std::string folder = m_sweep.folder;
+  RecordFoldersChecked(m_indexPath, {folder}, CheckRecordNow());
+  LogDiagnostic("quiet update: every message of " + folder + " was read for changes");
+  m_sweep = Sweep{};
+  if (m_progressShown) ShowDone();
+}
+
 void CQuietUpdater::ShowProgress(const char* status, std::size_t done, std::size_t total) {
   const DWORD now = GetTickCount();
   if (now - m_phaseStarted < kProgressAfterMilliseconds) return;
@@ -124,5 +162,8 @@ bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
 void CQuietUpdater::ResumeAfterJob() {
   m_suspended = false;
   // A job that indexed the folder has read every text of it: its sweep is not due any more.
-  if (m_sweep.active && !LoadCheckRecord(m_indexPath).Due(m_policy.Folder(), CheckRecordNow())) m_sweep = Sweep{};
+  if (m_sweep.active && !LoadCheckRecord(m_indexPath).Due(m_sweep.folder, CheckRecordNow())) {
+    m_sweep = Sweep{};
+    if (m_phase == Phase::kSweeping) m_phase = Phase::kIdle;
+  }
 }

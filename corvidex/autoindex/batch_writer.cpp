@@ -96,9 +96,19 @@ bool CBatchWriter::OpenRecentWriter(Outcome& outcome) {
   return true;
 }
 
-CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch, bool storeFollows) {
+CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& given, bool storeFollows) {
   Outcome outcome;
-  if (batch.pass != 0 && batch.pass == m_failedPass) return outcome;
+  if (given.pass != 0 && given.pass == m_failedPass) return outcome;
+  UpdateBatch converted;
+  if (given.clientPaths) {
+    converted = given;
+    for (std::string& path : converted.paths) {
+      const char* utf8 = m_utf8Text(path);
+      path = utf8 ? utf8 : "";  // a path that cannot be converted matches no document
+    }
+    converted.clientPaths = false;
+  }
+  const UpdateBatch& batch = given.clientPaths ? converted : given;
   if (batch.kind == UpdateBatch::Kind::kMerge) {
     Merge(outcome);
     return outcome;

@@ -26,6 +26,7 @@ class CFolderListing {
   bool Empty() const { return m_paths.empty(); }
   const std::string& Path(std::size_t place) const { return m_paths[place]; }
   bool Contains(std::string_view path) const { return m_known.count(path) != 0; }
+  std::vector<std::string> Paths() const { return {m_paths.begin(), m_paths.end()}; }
 
   // The client appends new mail: the enumeration is asked again from CursorBeforeLast() (-1 from the start), and
   // when it gives LastPath() again, what follows is what came after it. LastPath is empty for an empty listing.

@@ -47,6 +47,8 @@ class CQuietUpdatePolicy {
   void Take(Work work);
   // The tail did not continue the last listing (mail inserted elsewhere, messages gone): a new listing is needed.
   void NeedRelist() { m_relist = true; }
+  // A listing taken elsewhere (by a menu job) holds fewer messages than the folder now: a look at its tail.
+  void NeedTail() { m_tail = !m_folder.empty(); }
   // True once after the folder on screen changed: the updater forgets the old folder's work.
   bool TakeFolderChange();
   // The work could not be stored (the index was busy, damaged or failed): the folder is visited again once

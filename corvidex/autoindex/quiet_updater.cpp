@@ -29,12 +29,6 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LA
   return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// A path or folder of the client in UTF-8; empty when it cannot be converted whole.
-std::string ClientPathUtf8(const char* path) {
-  char utf8[kUtf8PathSize];
-  return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
-}
-
 DWORD LastInputTime() {
   LASTINPUTINFO input{sizeof input, 0};
   return GetLastInputInfo(&input) ? input.dwTime : 0;
@@ -57,6 +51,11 @@ struct SliceClock {
 };
 
 }  // namespace
+
+std::string CQuietUpdater::ClientPathUtf8(const char* path) {
+  char utf8[kUtf8PathSize];
+  return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
+}
 
 CQuietUpdater::CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format)
     : m_mainWindow(mainWindow), m_indexPath(indexPath), m_worker(std::move(indexPath), skipUnchanged, format) {
@@ -179,6 +178,13 @@ void CQuietUpdater::RunPhase() {
       if (SweepSlice()) {
         HandOver(true);
         m_phase = Phase::kIdle;
+        // Every text was read: the documents of messages gone meanwhile unseen go too (the purge's rule).
+        UpdateBatch absent;
+        absent.kind = UpdateBatch::Kind::kRemoveAbsent;
+        absent.background = true;
+        absent.paths = m_listing.Paths();
+        absent.clientPaths = true;
+        Submit(std::move(absent));
       } else {
         HandOver();
         ShowProgress(kCheckingStatus, m_sweep.next, m_sweep.paths.size());
@@ -191,6 +197,7 @@ void CQuietUpdater::ForgetFolder() {
   HandOver();  // what was read of the old folder is still its mail
   if (m_sweep.active && m_sweep.confirmed > 0) m_sweepStops[m_sweep.folder] = m_sweep.paths[m_sweep.confirmed - 1];
   m_sweep = Sweep{};
+  m_removalsDropped = false;  // the next visit of that folder compares its documents with its listing
   m_listing.Clear();
   m_listed = false;
   m_fresh.Clear();
@@ -302,6 +309,7 @@ void CQuietUpdater::ReadingDone() {
     absent.paths = std::move(m_freshUtf8);
     m_freshUtf8.clear();
     Submit(std::move(absent));
+    m_removalsDropped = false;
     DecideSweep(m_visitAllNew);
   }
   if (m_progressShown && !m_sweep.active) ShowDone();

@@ -36,6 +36,9 @@ class CQuietUpdater {
   // the writer has closed the databases, so that the job's dialog keeps answering meanwhile. No work runs until
   // ResumeAfterJob. True when it had to wait.
   bool SuspendForJob(const std::function<void()>& yield);
+  // The job read the folder whole: its listing (the last folder's that a job with subfolders read, the one it
+  // leaves on screen) stands for the quiet updates' own when the job leaves that folder on screen.
+  void KeepJobListing(std::string folder, CFolderListing listing);
   void ResumeAfterJob();
 
  private:
@@ -60,6 +63,8 @@ class CQuietUpdater {
   };
 
   static void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+  // A path or folder of the client in UTF-8; empty when it cannot be converted whole.
+  static std::string ClientPathUtf8(const char* path);
   ClientObservation Observe() const;
   void HandleReports();
   void HandleFault(const CUpdateWorker::Report& report);
@@ -81,6 +86,8 @@ class CQuietUpdater {
   void ReadingDone();
   // Whether the folder's messages are due to be read for changes; starts the sweep when so.
   void DecideSweep(bool allNew);
+  // Takes the job's listing of the folder on screen (count messages now) as the quiet updates' own.
+  void AdoptJobListing(int count);
   void SweepDone();
   // Reads the text of the message at path (client code page) into the batch; false when the slice must end.
   bool ReadMessage(const char* path);
@@ -119,6 +126,9 @@ class CQuietUpdater {
   Sweep m_sweep;
   // Where a sweep stopped when the user opened another folder: its folder and the last path confirmed.
   std::map<std::string, std::string> m_sweepStops;
+  bool m_removalsDropped = false;  // a menu job's start dropped removals of documents of gone messages
+  std::string m_jobFolder;         // the folder of m_jobListing; empty: none
+  CFolderListing m_jobListing;
   UpdateBatch m_batch;
   std::size_t m_batchBytes = 0;  // text bytes in m_batch
   DWORD m_phaseStarted = 0;

@@ -146,8 +146,9 @@ void CQuietUpdater::ShowStatus(const char* text) { g_edmax.EDA_DispMessageOnStat
 bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
   m_suspended = true;
   HandleReports();
-  const bool dropped = m_worker.DropQueued();
-  if (dropped || m_phase != Phase::kIdle || !m_batch.messages.empty()) {
+  const CUpdateWorker::Dropped dropped = m_worker.DropQueued();
+  m_removalsDropped = m_removalsDropped || dropped.removals;
+  if (dropped.any || m_phase != Phase::kIdle || !m_batch.messages.empty()) {
     // What was dropped or not yet read is found again after the job by a listing and a lookup: no text is read
     // twice that the job or the writer stored.
     AbandonWork();
@@ -159,11 +160,54 @@ bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
   return waited;
 }
 
+void CQuietUpdater::KeepJobListing(std::string folder, CFolderListing listing) {
+  m_jobFolder = std::move(folder);
+  m_jobListing = std::move(listing);
+}
+
 void CQuietUpdater::ResumeAfterJob() {
   m_suspended = false;
+  if (!m_jobFolder.empty()) {
+    const ClientObservation client = Observe();
+    m_policy.Observe(client);
+    if (m_policy.TakeFolderChange()) ForgetFolder();
+    if (client.folder == m_jobFolder) AdoptJobListing(client.messageCount);
+    m_jobFolder.clear();
+    m_jobListing.Clear();
+  }
   // A job that indexed the folder has read every text of it: its sweep is not due any more.
   if (m_sweep.active && !LoadCheckRecord(m_indexPath).Due(m_sweep.folder, CheckRecordNow())) {
     m_sweep = Sweep{};
     if (m_phase == Phase::kSweeping) m_phase = Phase::kIdle;
   }
+}
+
+void CQuietUpdater::AdoptJobListing(int count) {
+  if (m_phase != Phase::kIdle && m_phase != Phase::kSweeping) return;  // work of its own goes on
+  if (m_listed) {
+    // Messages that the last listing had and the job's lacks went while the job ran.
+    UpdateBatch gone;
+    gone.kind = UpdateBatch::Kind::kRemoveGone;
+    for (const std::string& path : m_listing.ChangesTo(m_jobListing).gone)
+      gone.paths.push_back(ClientPathUtf8(path.c_str()));
+    if (!gone.paths.empty()) Submit(std::move(gone));
+  }
+  m_listing = std::move(m_jobListing);
+  m_jobListing = CFolderListing{};
+  m_listed = true;
+  if (m_removalsDropped) {
+    // Removals the job's start dropped: the folder's documents are compared with the listing, in the background.
+    UpdateBatch absent;
+    absent.kind = UpdateBatch::Kind::kRemoveAbsent;
+    absent.background = true;
+    absent.paths = m_listing.Paths();
+    absent.clientPaths = true;
+    Submit(std::move(absent));
+    m_removalsDropped = false;
+  }
+  // The job stored every message it listed: no visit is needed; what came after its listing is at the tail.
+  m_policy.Take(CQuietUpdatePolicy::Work::kVisit);
+  const std::size_t now = static_cast<std::size_t>(count < 0 ? 0 : count);
+  if (m_listing.Size() < now) m_policy.NeedTail();
+  if (m_listing.Size() > now) m_policy.NeedRelist();
 }

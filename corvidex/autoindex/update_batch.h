@@ -36,4 +36,7 @@ struct UpdateBatch {
   std::string folderUtf8;  // the folder's ctxPath in UTF-8
   std::vector<QueuedMessage> messages;
   std::vector<std::string> paths;  // UTF-8 message paths, as the kind says
+  // paths are in the client's code page and converted by the writer (many of them: the client's thread would be
+  // held up converting them at once).
+  bool clientPaths = false;
 };

@@ -98,11 +98,17 @@ bool CUpdateWorker::IsIdle() const {
   return m_urgent.empty() && m_background.empty() && !m_writing && !m_open;
 }
 
-bool CUpdateWorker::DropQueued() {
-  bool dropped = false;
+CUpdateWorker::Dropped CUpdateWorker::DropQueued() {
+  Dropped dropped;
   {
     const CLock lock(m_section);
-    dropped = !m_urgent.empty() || !m_background.empty();
+    for (const std::deque<UpdateBatch>* queue : {&m_urgent, &m_background}) {
+      for (const UpdateBatch& batch : *queue) {
+        dropped.any = true;
+        dropped.removals = dropped.removals || batch.kind == UpdateBatch::Kind::kRemoveGone ||
+                           batch.kind == UpdateBatch::Kind::kRemoveAbsent;
+      }
+    }
     m_urgent.clear();
     m_background.clear();
     m_queuedBytes = 0;

@@ -37,9 +37,13 @@ class CUpdateWorker {
   std::size_t QueuedBytes() const;
   // True when nothing is queued or being written and both databases are closed: a menu job may open the index.
   bool IsIdle() const;
+  // What DropQueued dropped.
+  struct Dropped {
+    bool any = false;
+    bool removals = false;  // batches that would have removed documents of gone messages
+  };
   // Drops the queued batches (a menu job takes over); the batch being written is finished and the index closed.
-  // True when batches were dropped.
-  bool DropQueued();
+  Dropped DropQueued();
   // The reports since the last call, oldest first.
   std::vector<Report> TakeReports();
 

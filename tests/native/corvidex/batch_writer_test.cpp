@@ -151,13 +151,20 @@ TEST_F(BatchWriter, ASweepComparesTextsAsAReaderAndStoresOnlyTheChangedOnes) {
 TEST_F(BatchWriter, GoneMessagesLeaveBothDatabasesWithoutATextRead) {
   const std::string sub = kFolder + "\\sub:0001.eml", sibling = kFolder + "2:0001.eml";
   CBatchWriter writer = MakeWriter();
+  const auto kind = UpdateBatch::Kind::kRemoveAbsent;
+  const auto InClientCodePage = [](UpdateBatch batch) {
+    batch.clientPaths = true;
+    return batch;
+  };
   struct Case {
     const char* name;
     UpdateBatch batch;
   };
   const Case cases[] = {
       // A visit saw every message of the folder: what its own documents hold beyond them goes.
-      {"absent from a whole listing", Paths(2, UpdateBatch::Kind::kRemoveAbsent, {kA})},
+      {"absent from a whole listing", Paths(2, kind, {kA})},
+      // The same listing as the client gave it, converted by the writer (the test's conversion keeps ASCII).
+      {"absent from a whole listing in the client's code page", InClientCodePage(Paths(2, kind, {kA}))},
       // A listing compared with the last one named what is gone.
       {"named gone", Paths(2, UpdateBatch::Kind::kRemoveGone, {kB, kC, kFolder + ":0009.eml"})},
   };

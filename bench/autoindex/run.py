@@ -194,9 +194,9 @@ def cpu_seconds(pid):
 
 def deliveries(scratch, client, words, searcher, expect_found):
     """Delivers a message with each word into the folder on screen, one after another, while client-stall-probe
-    watches the client and searcher asks for the word. When expect_found, waits until each is found: its seconds from
-    the delivery's statement to the start and to the answer of the first search that found it. Returns (seconds,
-    stall figures)."""
+    watches the client and searcher asks for the word. When expect_found, waits until each is found: the seconds the
+    client took for the delivery (storing the message and reading its folder's list again), then from there to the
+    start and to the answer of the first search that found it. Returns (seconds, stall figures)."""
     spool = pathlib.Path(winenv.temporary_folder(scratch, "mail-"))
     probe = Probe(scratch)
     time.sleep(1)  # the probe is up
@@ -207,11 +207,12 @@ def deliveries(scratch, client, words, searcher, expect_found):
         searcher.word = word
         start = time.monotonic()
         client.run([f"deliver {INBOX} {word}.eml {winpath(source)}"])
+        listed = time.monotonic()  # the client has stored the message and read its folder's list again
         while word not in searcher.found and time.monotonic() - start < (600 if expect_found else 5):
             time.sleep(0.05)
         if expect_found:
             found = searcher.found.get(word, (float("nan"), float("nan")))
-            seconds.append((found[0] - start, found[1] - start))
+            seconds.append((listed - start, found[0] - listed, found[1] - listed))
         time.sleep(5)  # then the next one
     return seconds, probe.stop()
 
@@ -264,10 +265,12 @@ def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
     busy = [s for code, s in searcher.answers if code == 8]
     longest = max((s for _, s in searcher.answers), default=0)
     job_end = next(i for i, (kind, f) in enumerate(journal.records) if kind == "command" and f[1] == "35000")
-    reads = sum(1 for kind, f in journal.records[job_end:] if kind == "call" and f[0] == "EDA_GetMessage")
-    print("  arrival to searchable (start of the first search that found it / its answer): " +
-          ", ".join(f"{begun:.1f}/{answered:.1f} s" for begun, answered in seconds) +
-          f"   (texts read by the quiet updates after the job: {reads})")
+    after_job = [f[0] for kind, f in journal.records[job_end:] if kind == "call"]
+    print("  arrival to searchable, from the client's delivery done (its own time for it) to the start of the first "
+          "search that found it / its answer: " +
+          ", ".join(f"{begun:.1f}/{answered:.1f} s ({own:.1f} s)" for own, begun, answered in seconds))
+    print(f"  after the job, texts read: {after_job.count('EDA_GetMessage')}, "
+          f"paths listed: {after_job.count('EDA_GetNextMessagePath')}")
     print(f"  searches: {len(searcher.answers)}, answered busy: {len(busy)}, longest search {longest:.2f} s")
     print(f"  {arrivals} deliveries: {stalls(figures)}")
     print(f"  client CPU in the {quiet_seconds} s after the last change: {cpu * 100:.1f} % of a core")

@@ -1,5 +1,5 @@
 // Which documents of a folder belong to messages the folder no longer has (the purge's rule, for one folder whose
-// messages were all seen in one pass).
+// messages were all listed at once).
 #pragma once
 
 #include <string>

@@ -20,7 +20,7 @@ namespace {
 // Longest a stop waits for the batch being written: a close of a large index flushes for seconds.
 constexpr DWORD kStopWaitMilliseconds = 15000;
 // A reader holds the index for a search (a fraction of a second); the writer tries again this often, for this
-// long, before it gives the pass up as busy (another program that keeps the index open).
+// long, before it gives the batch up as busy (another program that keeps the index open).
 constexpr DWORD kBusyRetryMilliseconds = 100;
 constexpr DWORD kBusyWaitMilliseconds = 5000;
 // The readers of both databases stay open while batches follow each other, and are closed once none has come for

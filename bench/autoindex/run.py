@@ -5,9 +5,13 @@ By default (the user's case, with the full-text library the build's tests use: t
 MAILINDEX_REAL_ESTRAIER_DLL names it): a folder of N messages (default 20,000) is indexed by the menu job and stays on
 screen, with the package's own Corvidex.conf (autoindex=on). Right after the job, three messages are delivered into
 it one after another, each with a word of its own, while corvidex-search is asked for the word every quarter second.
-Printed: the job's time; for each message the seconds from its delivery until corvidex-search finds it; how many
-searches answered "busy" (exit 8) and the longest a search took; the client's stalls meanwhile (client-stall-probe,
-below); and the client's CPU in the 30 s after the last change (nothing probing it then).
+Printed: the job's time; for each message the client's own time for the delivery (storing it and reading the
+folder's list again) and from there the seconds until the start and the answer of the first corvidex-search that
+finds it; what the quiet updates listed and read after the job; how many searches answered "busy" (exit 8) and the
+longest a search took; the client's stalls meanwhile (client-stall-probe, below); the client's CPU in the 30 s after
+the last change (nothing probing it then); and the searches during the merge of the recent mail into the index a
+minute later. The same deliveries and searches with autoindex off come first: the floor of what the client and Wine
+cost by themselves.
 
 With --visits, the earlier series (stand-in timings of visits):
 1. A folder of N messages (default 10,000) opened in the mail client stand-in with autoindex=on and an empty index:
@@ -261,6 +265,18 @@ def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
         seconds, figures = deliveries(scratch, client, [f"arrival{n}word" for n in range(arrivals)], searcher, True)
         searcher.stop()
         cpu = idle_cpu(store, quiet_seconds)
+        # The recent mail is merged into the index a minute after the last store (nobody touches the display):
+        # searches meanwhile, until its folder is gone.
+        merger = Searcher(plugins)
+        merger.word = "arrival0word"
+        merger.start()
+        recent = plugins / "cascket.recent"
+        deadline = time.monotonic() + 180
+        while recent.exists() and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(1)
+        merger.stop()
+        merged = not recent.exists()
         journal = client.stop()
     busy = [s for code, s in searcher.answers if code == 8]
     longest = max((s for _, s in searcher.answers), default=0)
@@ -274,6 +290,10 @@ def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
     print(f"  searches: {len(searcher.answers)}, answered busy: {len(busy)}, longest search {longest:.2f} s")
     print(f"  {arrivals} deliveries: {stalls(figures)}")
     print(f"  client CPU in the {quiet_seconds} s after the last change: {cpu * 100:.1f} % of a core")
+    merge_busy = [s for code, s in merger.answers if code == 8]
+    print(f"  the merge of the recent mail ({'done' if merged else 'not seen within 180 s'}): searches meanwhile "
+          f"{len(merger.answers)}, answered busy: {len(merge_busy)}, longest search "
+          f"{max((s for _, s in merger.answers), default=0):.2f} s")
 
 
 def run(scratch, args, count):

@@ -210,7 +210,7 @@ def deliveries(scratch, client, words, searcher, expect_found):
         source.write_bytes(message(10**7 + n).replace(f"word{10**7 + n}x", word).encode("cp932"))
         searcher.word = word
         start = time.monotonic()
-        client.run([f"deliver {INBOX} {word}.eml {winpath(source)}"])
+        client.run([f"deliver {INBOX} {word}.eml {winpath(source)}"], read_journal=False)
         listed = time.monotonic()  # the client has stored the message and read its folder's list again
         while word not in searcher.found and time.monotonic() - start < (600 if expect_found else 5):
             time.sleep(0.05)

@@ -121,7 +121,8 @@ void CQuietUpdater::Tick() {
 void CQuietUpdater::StartNext() {
   CQuietUpdatePolicy::Work work = m_policy.Next();
   if (work == CQuietUpdatePolicy::Work::kNone) {
-    if (m_sweep.active) {
+    // A sweep whose every text was handed over only waits for the writer's word on its last batch.
+    if (m_sweep.active && m_sweep.next < m_sweep.paths.size()) {
       m_phase = Phase::kSweeping;
       m_phaseStarted = GetTickCount();
     }

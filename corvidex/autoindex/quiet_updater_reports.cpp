@@ -113,6 +113,11 @@ void CQuietUpdater::DecideSweep(bool allNew) {
       m_sweep.next = m_sweep.confirmed = static_cast<std::size_t>(at - m_sweep.paths.begin()) + 1;
     m_sweepStops.erase(stop);
   }
+  if (m_sweep.next >= m_sweep.paths.size()) {  // nothing (left) to read
+    m_sweep = Sweep{};
+    RecordFoldersChecked(m_indexPath, {folder}, now);
+    return;
+  }
   LogDiagnostic("quiet update: every message of " + folder + " is read for changes, from message " +
                 std::to_string(m_sweep.next + 1) + " of " + std::to_string(m_sweep.paths.size()));
 }

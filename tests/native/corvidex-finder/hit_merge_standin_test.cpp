@@ -6,8 +6,10 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database_pair.h"
@@ -210,6 +212,30 @@ TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAga
     if (indexWriter) api.est_db_close(indexWriter, &ec);
   }
   api.est_db_close(writer, &ec);
+}
+
+TEST_F(HitMergeStandin, AWriterThatLetsGoWithinTheRetryTimeIsWaitedOutAndOneThatHoldsOnIsBusy) {
+  for (const bool letsGo : {true, false}) {
+    int ec = 0;
+    ESTDB* writer = api.est_db_open(recentPath.c_str(), ESTDBWRITER, &ec);
+    ASSERT_NE(writer, nullptr) << ec;
+    // A short burst of the quiet updates' writer, or another program that keeps the database.
+    std::thread burst([&] {
+      if (!letsGo) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      int closeError = 0;
+      api.est_db_close(writer, &closeError);
+    });
+    {
+      const CDatabasePairReader databases(api, indexPath, CDatabasePairReader::kBusyRetryMilliseconds);
+      EXPECT_EQ(databases.Ok(), letsGo);
+      if (!letsGo) {
+        EXPECT_EQ(databases.Failure()->Kind(), IndexOpenFailure::kBusy);
+      }
+    }
+    burst.join();
+    if (!letsGo) api.est_db_close(writer, &ec);
+  }
 }
 
 // A page near the top of a large index reads the attributes of the hits it needs, not of every hit.

@@ -10,8 +10,10 @@ index and a re-index of the unchanged store (reindex=changed); the peak memory o
 size; the time the jobs waited for the progress dialog's ticks; Pickwire's requests per second and its delay from
 write to selection.
 
-With ESTRAIER_DLL_DIR set to a folder holding another estraier.dll (and the DLLs it needs), every figure that
-involves the library is measured again against that library, in a second column.
+Every figure that involves the full-text library is measured with the real library first (MAILINDEX_REAL_ESTRAIER_DLL,
+which scripts/bench.sh sets where the library's sources were at hand to build it), then with the stand-in in a
+second column. With ESTRAIER_DLL_DIR set to a folder holding another estraier.dll (and the DLLs it needs), a further
+column is measured against that library.
 
 Usage: MAILINDEX_BUILD=build/<flavour> bench/run_all.py [--sizes 1000 10000 50000] [--requests 40]
 (scripts/bench.sh sets everything up and calls it.)
@@ -48,15 +50,16 @@ pickwire_bench = load("pickwire_bench", HERE / "pickwire" / "run.py")
 
 def library_folder(work, library_dir):
     """A folder with the programs that load estraier.dll and the library itself: Windows looks for a DLL in the
-    program's own folder first, so a copy of the program beside the library is what makes it use that library."""
+    program's own folder first, so a copy of the program beside the library is what makes it use that library.
+    library_dir None: the stand-in."""
     folder = pathlib.Path(tempfile.mkdtemp(prefix="library-", dir=work))
     for name in ("edmax-standin.exe", "corvidex_parser_bench.exe"):
-        shutil.copy(winenv.binary(name), folder / name)
+        shutil.copy(winenv.standin_binary(name), folder / name)
     if library_dir:
         for dll in pathlib.Path(library_dir).glob("*.dll"):
             shutil.copy(dll, folder / dll.name)
     else:
-        shutil.copy(winenv.binary("estraier.dll"), folder / "estraier.dll")
+        shutil.copy(winenv.standin_binary("estraier.dll"), folder / "estraier.dll")
     return folder
 
 
@@ -132,7 +135,13 @@ def main():
     started = time.monotonic()
     try:
         plugin_dll = jobs_bench.tick_stats_plugin()
-        columns = {"stand-in estraier.dll": measure(None, options.sizes, options.messages, plugin_dll, work)}
+        columns = {}
+        if winenv.REAL_ESTRAIER_DLL:
+            columns["real estraier.dll"] = measure(os.path.dirname(winenv.REAL_ESTRAIER_DLL), options.sizes,
+                                                   options.messages, plugin_dll, work)
+        else:
+            print("No real estraier.dll was built (its sources are absent): the stand-in alone is measured.")
+        columns["stand-in estraier.dll"] = measure(None, options.sizes, options.messages, plugin_dll, work)
         if other:
             columns[f"{other}"] = measure(other, options.sizes, options.messages, plugin_dll, work)
         pickwire = {label: pickwire_bench.measure(options.requests, setting)

@@ -1,6 +1,6 @@
 # corvidex_core: the logic of the search-index plug-in that every flavour builds (full-text binding, index database,
-# message parser, document mapping, diagnostic log, the progress dialog's state and pace). Corvidex.dll links it on Windows; natively the unit tests,
-# fuzzer and benchmark do. Sources include each other by their path below corvidex/ ("mail/mail_message.h").
+# message parser, readers of attached documents, document mapping, diagnostic log, the progress dialog's state and
+# pace). Corvidex.dll links it on Windows; natively the unit tests, fuzzer and benchmark do. Sources include each other by their path below corvidex/ ("mail/mail_message.h").
 add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime_message.cpp
@@ -18,12 +18,24 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/multipart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/structure_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/transfer_encoding.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/attachment_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/inflate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/office_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/ooxml_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/text_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/text_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/utf16.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/xlsx_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/xml_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/xml_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/zip_archive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_api.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_put_decoded_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/index_census.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/index_rebuild.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/volume_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_document.cpp
@@ -56,6 +68,17 @@ if(WIN32)
   endif()
 endif()
 target_link_libraries(corvidex_core PUBLIC common)
+# zlib inflates the entries of attached documents. Windows binaries link Debian's static mingw-w64 build of it, so
+# that they still import only system DLLs; natively the system's shared library does.
+if(WIN32)
+  find_library(MAILINDEX_ZLIB_STATIC NAMES libz.a REQUIRED)
+  find_path(MAILINDEX_ZLIB_INCLUDE zlib.h REQUIRED)
+  target_include_directories(corvidex_core PRIVATE ${MAILINDEX_ZLIB_INCLUDE})
+  target_link_libraries(corvidex_core PUBLIC ${MAILINDEX_ZLIB_STATIC})
+else()
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(corvidex_core PUBLIC ZLIB::ZLIB)
+endif()
 if(NOT WIN32)
   set_target_properties(corvidex_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(corvidex_core PUBLIC dl)

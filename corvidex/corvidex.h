@@ -94,15 +94,18 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // textConverter: the folder's buffer for texts in UTF-8.
   bool IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path, const char* utf8Path,
                     const char* text, unsigned messagesLeft);
-  // Whether a message whose put failed (the database sound otherwise, the volume not full) is one that only a
-  // rebuild can store: its URI is stuck, or the index was repaired at the job's start (puts that keep failing after
-  // a repair).
-  bool NeedsRebuild(const char* utf8Path);
+  // Whether a message whose put failed (putFailed) or was refused, the volume not full, is one that only a rebuild
+  // can store: its URI is stuck, or (a failed put, the handle not fatal) the index was left unclean or repaired
+  // at the job's start (puts that keep failing after a repair).
+  bool NeedsRebuild(const char* utf8Path, bool putFailed);
+  // For an index left unclean or repaired: takes its census (index/index_census.h) behind the dialog and rebuilds
+  // it when the library's count and what reads back differ. True when the index is sound now.
+  bool SettleUncleanIndex();
   // Makes the index anew from its sound documents, behind the progress dialog, and puts it in the old one's place
   // (index/index_rebuild.h); the index is open again as a writer afterwards. True when the new index took the
   // old one's place. Otherwise the old index is as it was, and a full volume or a failure has been recorded where
-  // one stopped it.
-  bool RebuildIndex(unsigned messagesLeft);
+  // one stopped it. reason: why, for the diagnostic log.
+  bool RebuildIndex(unsigned messagesLeft, const char* reason);
   // At a job's open: a complete rebuilt index that a dead job left beside the open index takes its place. False
   // only when the index could not be opened again afterwards (the job has then been told why).
   bool CompleteInterruptedRebuild();

@@ -17,7 +17,11 @@ real_estraier=$("$root/scripts/real-estraier.sh")
 
 # A compiler cache, where one is installed, makes the builds of other work trees and of CI's clones quick.
 launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the tree hash alike in every clone (debug info may then name another clone's folder).
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+fi
 
 for f in "${flavours[@]}"; do
   case "$f" in

@@ -18,7 +18,7 @@ source "$root/scripts/binfmt-i386.sh"
 unregister_i386_emulation
 wine_flavour=$("$root/scripts/wine-flavour.sh")
 echo "Wine runs the $wine_flavour build on this machine."
-real_estraier=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:PATH=//p' "$build_root/$wine_flavour/CMakeCache.txt")
+real_estraier=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:[A-Z]*=//p' "$build_root/$wine_flavour/CMakeCache.txt")
 if [ -n "$real_estraier" ]; then
   echo "The tests run against the real full-text library built in $real_estraier, and against the stand-in where" \
        "they inject a fault that only it can make."

@@ -18,7 +18,7 @@ say() { echo "win32 smoke set: $*"; }
 if [ "$("$root/scripts/wine-flavour.sh")" = win32 ]; then
   say "not needed: the Wine tests run on the win32 build itself here."; exit 0
 fi
-dll=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)/win32/estraier.dll
+dll=$(sed -n 's/^MAILINDEX_REAL_ESTRAIER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)/win32/estraier.dll
 [ -f "$dll" ] || { say "not run: no real 32-bit estraier.dll was built (its sources are absent)."; exit 0; }
 qemu=$(command -v qemu-i386-static || true)
 [ -n "$qemu" ] || { say "not run: qemu-i386-static is not installed."; exit 0; }
@@ -48,7 +48,10 @@ tests=(
 say "running ${#tests[@]} tests on $build with $dll under qemu (slow) ..."
 start=$SECONDS
 cd "$root/tests/wine"
-MAILINDEX_BUILD="$build" MAILINDEX_WINE=/usr/lib/wine/wine MAILINDEX_SOURCE="$root" MAILINDEX_SLOW=8 \
+# The 32-bit prefix takes a quarter of an hour to make under the emulator: it is kept for the next run (a half-made
+# one is made anew).
+MAILINDEX_WINEPREFIX=${MAILINDEX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/mailindex/wineprefix-win32} \
+MAILINDEX_BUILD="$build" MAILINDEX_WINE=/usr/lib/wine/wine MAILINDEX_SOURCE="$root" MAILINDEX_SLOW=8 MAILINDEX_EMULATED=1 \
   MAILINDEX_REAL_ESTRAIER_DLL="$dll" python3 -m unittest -v "${tests[@]}"
 status=$?
 say "$([ $status = 0 ] && echo passed || echo FAILED) in $((SECONDS - start)) s"

@@ -25,7 +25,9 @@ long PeakMemoryMiB() {
 }
 uint64_t DirectorySize(const std::filesystem::path& path) {
   uint64_t total = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) total += entry.file_size();
+  // The real library's database holds folders of files as well.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+    if (entry.is_regular_file()) total += entry.file_size();
   return total;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Figures of the search window on a large index (not a test).
 
-Builds an index of N mail-sized documents with the stand-in library (bench/estraier_standin, natively), then
+For the real full-text library (where it was built) and then the stand-in, builds an index of N mail-sized
+documents with that library (bench/estraier_standin's generator, natively), then, with that library,
 1. natively, the window's way to the index step by step (finder_page_bench: open, search, read the first page of
    hits, snippet, close), and
 2. under Wine, the real window (corvidex-finder --index): a query typed into the search box, and the time that the
@@ -28,8 +29,13 @@ HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE.parent.parent
 sys.path.insert(0, str(SOURCE / "tests" / "wine"))
 
+import contextlib  # noqa: E402
+
 import winenv  # noqa: E402
 from finder_window import FinderWindow  # noqa: E402
+
+sys.path.insert(0, str(SOURCE / "bench"))
+from libraries import native_libraries  # noqa: E402
 
 QUERIES = ["打ち合わせ", "item42", "議事録 item7",
            "from:taro after:2004-06-01 before:2004-07-01 打ち合わせ item42"]
@@ -59,24 +65,34 @@ def main():
     parser.add_argument("--recent", type=int, default=300, help="documents of the recent-mail database")
     parser.add_argument("--native", default=str(SOURCE / "build" / "native"), help="the native build")
     options = parser.parse_args()
-    native_bin = pathlib.Path(options.native) / "bin"
-    env = dict(os.environ, LD_LIBRARY_PATH=str(native_bin))
+    for label, library in native_libraries(options.native):
+        if label == "real" and not winenv.uses_real_library():
+            print("MAILINDEX_REAL_ESTRAIER_DLL is not set: the real library is measured natively only.")
+        in_wine = contextlib.nullcontext() if label == "real" else winenv.standin_library()
+        with in_wine:
+            measure(options, pathlib.Path(options.native) / "bin", dict(os.environ, LD_LIBRARY_PATH=str(library)),
+                    label)
+
+
+def measure(options, native_bin, env, label):
     work = pathlib.Path(tempfile.mkdtemp(prefix="finder-bench-"))
     try:
-        print(f"Index of {options.documents} documents (stand-in library, natively):")
+        print(f"\n== {label} library ==\nIndex of {options.documents} documents ({label} library, natively):")
         subprocess.run([str(native_bin / "estraier_standin_bench"), str(options.documents), str(work)], env=env,
                        check=True)
         index = work / "cascket"
         for beside in ("", f" and a recent-mail database of {options.recent} documents beside it"):
             if beside:
-                print(f"\nRecent-mail database of {options.recent} documents (stand-in library, natively):")
+                print(f"\nRecent-mail database of {options.recent} documents ({label} library, natively):")
                 subprocess.run([str(native_bin / "estraier_standin_bench"), str(options.recent), str(work / "recent")],
                                env=env, check=True)
                 (work / "recent" / "cascket").rename(work / "cascket.recent")
             print(f"\nThe window's way to the index{beside}, natively (fastest of three runs):")
             subprocess.run([str(native_bin / "finder_page_bench"), str(index), *QUERIES], env=env, check=True)
-            print(f"\nThe window under Wine ({winenv.BUILD}){beside}, first page as its status line reports it "
-                  "(fastest of three):")
+            if label == "real" and not winenv.uses_real_library():
+                continue
+            print(f"\nThe window under Wine ({winenv.BUILD}, {label} library){beside}, first page as its status line "
+                  "reports it (fastest of three):")
             print(f"{'hits':>8} {'seconds':>8}  query")
             for query, hits, seconds in window_figures(index):
                 print(f"{hits:>8} {seconds:>8.2f}  {query}")

@@ -1,7 +1,8 @@
 // Documents per second of a rebuild of the index (every document copied into a new database beside it, which then
 // takes its place) against a first index of the same messages (each message parsed and put, as the index job does
-// after the client has given its text), with the stand-in full-text library of this build. Prints figures.
-//   corvidex_rebuild_bench [DOCUMENTS...]     (default 10000 50000)
+// after the client has given its text), with the stand-in full-text library of this build, or the library that
+// ESTRAIER_LIBRARY names (the real one: build/estraier/native/lib/libestraier.so). Prints figures.
+//   [ESTRAIER_LIBRARY=...] corvidex_rebuild_bench [DOCUMENTS...]     (default 10000 50000)
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -23,7 +24,11 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 const CModuleLoader kBuildLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(MAILINDEX_BIN_DIR "/libestraier.so", RTLD_NOW | RTLD_LOCAL)); },
+    [] {
+      const char* chosen = std::getenv("ESTRAIER_LIBRARY");
+      const std::string library = chosen && *chosen ? chosen : MAILINDEX_BIN_DIR "/libestraier.so";
+      return static_cast<ModuleHandle>(dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL));
+    },
     CModuleLoader::System().openRuntimeLibrary,
     CModuleLoader::System().findSymbol,
     CModuleLoader::System().closeModule,

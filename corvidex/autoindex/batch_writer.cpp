@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_open_failure.h"
 #include "index/index_path.h"
@@ -61,7 +62,11 @@ bool CBatchWriter::OpenWaiting(CEstraierDb& db, const std::string& path, bool wr
   }
   // A job that was killed leaves a database unusable for everyone until it is repaired; what it flushed stays.
   if (failure == IndexOpenFailure::kDamaged) {
-    if (db.Repair(name) && open()) return true;
+    if (db.Repair(name) && open()) {
+      // What the library may count wrongly after a repair is for the next job's census.
+      if (&db == &m_index) MakeEmptyFile(UncleanMarkOf(m_indexPath));
+      return true;
+    }
     errorCode = db.LastErrorCode();
     failure = ClassifyOpenError(errorCode);
   }
@@ -233,6 +238,7 @@ void CBatchWriter::Merge(Outcome& outcome) {
     return;
   }
   if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  CUncleanWriteMark mark(m_indexPath);
   const RecentMergeOutcome merge = MergeRecentIndex(m_index, m_indexPath);
   if (!merge.ok) {
     m_index.Close();  // what was merged before the failure stays; the next merge replaces it
@@ -244,6 +250,7 @@ void CBatchWriter::Merge(Outcome& outcome) {
     Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
     return;
   }
+  mark.Clean();
   outcome.merged = merge.documents;
   const bool discarded = !merge.discardDue ||
                          DiscardRecentIndex(m_index.Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);

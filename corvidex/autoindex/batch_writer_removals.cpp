@@ -4,6 +4,7 @@
 
 #include "autoindex/batch_writer.h"
 #include "autoindex/folder_removals.h"
+#include "index/index_census.h"
 
 void CBatchWriter::FindAbsent(const UpdateBatch& batch, std::vector<std::string>& recentUris,
                               std::vector<std::string>& indexUris) {
@@ -44,6 +45,7 @@ void CBatchWriter::Remove(const std::vector<std::string>& recentUris, const std:
 void CBatchWriter::RemoveFromIndex(const std::vector<std::string>& uris, Outcome& outcome) {
   m_index.Close();  // the reader; the writer's lock is held only for the removals
   if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
+  CUncleanWriteMark mark(m_indexPath);
   for (const std::string& uri : uris) {
     if (const int id = m_index.IdOfUri(uri.c_str())) {
       // Without cleaning its words: the close has none to flush, which would hold readers off for seconds.
@@ -51,5 +53,9 @@ void CBatchWriter::RemoveFromIndex(const std::vector<std::string>& uris, Outcome
       ++outcome.removed;
     }
   }
-  if (!m_index.Close()) Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+  if (m_index.Close()) {
+    mark.Clean();
+  } else {
+    Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+  }
 }

@@ -167,7 +167,7 @@ void CEstraierDb::RemoveMessage(const char* path) {
   CORVIDEX_TIME_LIBRARY;
   const std::string uri = std::string(kUriScheme) + path;
   const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
-  if (id > 0) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
+  if (id > 0 && UriOfDocument(id) == uri) m_table->est_db_out_doc(m_db, id, ESTODCLEAN);
 }
 
 bool CEstraierDb::HasMessage(const char* path) {

@@ -79,17 +79,22 @@ class CEstraierDb {
   // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
   // when there is no such document, it has no stamp, or the database is closed.
   std::string StoredSourceStamp(const char* path);
-  // Removes the document of the message at path (UTF-8), if there is one.
+  // Removes the document of the message at path (UTF-8), if there is one: only a document that holds that URI, never
+  // another message's that a stuck URI maps to.
   void RemoveMessage(const char* path);
-  // True when the URI of the message at path (UTF-8) is stuck: the library maps it to an id that holds no document.
-  // A write that the library could not finish (a full disk) leaves that behind, its repair keeps it, and every
-  // later put of that URI fails; only a database made anew is rid of it.
+  // True when the URI of the message at path (UTF-8) is stuck: the library maps it to an id that holds no document,
+  // or whose document has another URI. A write that the library could not finish (a full disk) leaves that behind,
+  // its repair keeps it, and every later put of that URI fails; only a database made anew is rid of it.
   bool IsUriStuck(const char* path);
+  // The "@uri" of document id; empty when there is no such document (and while closed).
+  std::string UriOfDocument(int id);
   // The library's error code of the last put that did not store its document (0 after a stored one).
   int LastPutErrorCode() const { return m_putErrorCode; }
 
   // Copying documents as they are, for a database made anew. BeginIteration starts a walk over the stored
   // documents (est_db_iter_init); NextDocumentId gives the next one's id, 0 at the end, -1 when the walk failed.
+  // The walk goes in the byte order of the URIs, not of the ids; it may give the id of a URI left without a
+  // document (DocumentDraft then gives nothing).
   bool BeginIteration();
   int NextDocumentId();
   // The document id in the library's draft form (est_doc_dump_draft: its attributes, texts and hidden texts) less

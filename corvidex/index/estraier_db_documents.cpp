@@ -15,11 +15,18 @@ bool CEstraierDb::IsUriStuck(const char* path) {
   if (!m_db || !path) return false;
   const std::string uri = std::string(kUriScheme) + path;
   const int id = m_table->est_db_uri_to_id(m_db, uri.c_str());
-  if (id <= 0) return false;
+  // No document at all, or one that another put was given the id of after a repair: either way no put of this
+  // URI can replace what it maps to.
+  return id > 0 && UriOfDocument(id) != uri;
+}
+
+std::string CEstraierDb::UriOfDocument(int id) {
+  if (!m_db || id <= 0) return {};
   char* stored = m_table->est_db_get_doc_attr(m_db, id, "@uri");
-  if (!stored) return true;
+  if (!stored) return {};
+  std::string uri = stored;
   m_table->free(stored);
-  return false;
+  return uri;
 }
 
 bool CEstraierDb::BeginIteration() { return m_db && m_table->est_db_iter_init(m_db, nullptr) != 0; }

@@ -78,6 +78,13 @@ bool FolderExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderIsEmpty(const std::string& path) {
+  if (!FolderExists(path)) return false;
+  bool empty = true;
+  ForEachEntry(WideFromSystemCodePage(path), [&](const std::wstring&, const WIN32_FIND_DATAW&) { empty = false; });
+  return empty;
+}
+
 bool RenameFolder(const std::string& from, const std::string& to) {
   return MoveFileExW(WideFromSystemCodePage(from).c_str(), WideFromSystemCodePage(to).c_str(), 0) != 0;
 }
@@ -146,9 +153,25 @@ bool ReplaceSmallFile(const std::string& path, std::string_view contents) {
   return false;
 }
 
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WideFromSystemCodePage(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeEmptyFile(const std::string& path) {
+  const CFileHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Get() != INVALID_HANDLE_VALUE;
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileW(WideFromSystemCodePage(path).c_str()) || !FileExists(path);
+}
+
 #else
 #include <sys/statvfs.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,6 +194,11 @@ std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path) {
 bool FolderExists(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
+}
+
+bool FolderIsEmpty(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(path, error) && fs::is_empty(path, error) && !error;
 }
 
 bool RenameFolder(const std::string& from, const std::string& to) {
@@ -214,5 +242,22 @@ bool ReplaceSmallFile(const std::string& path, std::string_view contents) {
   if (!error) return true;
   fs::remove(fresh, error);
   return false;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+bool MakeEmptyFile(const std::string& path) {
+  if (FileExists(path)) return true;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  return file && std::fclose(file) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code error;
+  fs::remove(path, error);
+  return !FileExists(path);
 }
 #endif

@@ -13,6 +13,8 @@
 std::optional<std::uint64_t> FreeBytesOnVolume(const std::string& path);
 
 bool FolderExists(const std::string& path);
+// True when path is a folder that holds nothing at all.
+bool FolderIsEmpty(const std::string& path);
 // Renames the folder from to the name to, on the same volume; false when it cannot (to exists, a file in from is
 // open).
 bool RenameFolder(const std::string& from, const std::string& to);
@@ -26,3 +28,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path);
 // Writes contents to a new file beside path and then puts it in path's place, so that a reader (or a client that
 // dies meanwhile) finds the old contents or the new, never a part. False when either step failed.
 bool ReplaceSmallFile(const std::string& path, std::string_view contents);
+// An empty file that stands for a fact by being there: true when a file is at path, when one was made there
+// (kept as it is if it was), when none is there any more.
+bool FileExists(const std::string& path);
+bool MakeEmptyFile(const std::string& path);
+bool RemoveFile(const std::string& path);

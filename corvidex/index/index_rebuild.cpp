@@ -1,5 +1,7 @@
 #include "index/index_rebuild.h"
 
+#include <unordered_set>
+
 #include "index/index_files.h"
 
 RebuildFolders RebuildFoldersOf(const std::string& indexPath) {
@@ -62,8 +64,16 @@ CopyOutcome CopyIntoRebuiltIndex(CEstraierDb& source, const RebuildFolders& fold
     return ended;
   };
   if (!source.BeginIteration()) return discard(Fail(outcome, source.ErrorCode(), false));
+  std::unordered_set<int> copiedIds;
   for (int id = source.NextDocumentId(); id != 0; id = source.NextDocumentId()) {
     if (id < 0) return discard(Fail(outcome, source.ErrorCode(), false));
+    // A URI that a write cut short left mapped to the id of another message's document (the library gave the id
+    // anew after a repair) leads to a document copied under its own URI already, or to come.
+    const std::string uri = source.UriOfDocument(id);
+    if (!uri.empty() && (source.IdOfUri(uri.c_str()) != id || !copiedIds.insert(id).second)) {
+      ++outcome.unsound;
+      continue;
+    }
     const std::string draft = source.DocumentDraft(id);
     if (draft.empty()) {
       // A stuck URI's id, or a document the library lost: only a missing document is left behind.

@@ -45,13 +45,15 @@ struct CopyOutcome {
   };
   Result result = Result::kFailed;
   unsigned copied = 0;
-  unsigned unsound = 0;       // ids that the walk gave but that hold no document
+  unsigned unsound = 0;       // URIs that lead to no document, or to one that is another URI's (left behind)
   int errorCode = 0;          // the library's error of a failure
   bool targetFailed = false;  // the failure was the new database's
 };
 
 // Copies every document of source (open, as a reader) as it is into a new database at folders.rebuilding (removed
-// first if a dead rebuild left it), then closes that and renames it to folders.rebuilt. keepGoing(copied,
+// first if a dead rebuild left it), then closes that and renames it to folders.rebuilt. The documents come in the
+// library's walk, by URI, and take new ids in that order: nothing here or in the searches depends on ids keeping
+// their order (searches order by score or date, and no caller keeps an id across a rebuild). keepGoing(copied,
 // draftBytes) is asked after each document (draftBytes: the size of what was copied); when it returns false the
 // copy stops and the folder is removed. So is it on a failure; source is left open either way.
 CopyOutcome CopyIntoRebuiltIndex(CEstraierDb& source, const RebuildFolders& folders,

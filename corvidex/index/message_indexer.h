@@ -28,6 +28,11 @@ class CMessageIndexer {
   CMessageIndexer(CEstraierDb& db, bool skipUnchanged, DocumentFormat format)
       : m_db(db), m_skipUnchanged(skipUnchanged), m_format(format) {}
 
+  // The index held no document when the job began (a first index): no message given to this indexer has a document
+  // yet, so it is stored without the lookups of its URI that skipping would make otherwise, each of which would miss.
+  // Documents still carry their stamps.
+  void AssumeNoneStored() { m_noneStored = true; }
+
   // path: the message path in UTF-8. rawText: the client's text of the message (what the stamp digests, and what
   // a decoded document is read from). utf8Text(): the text of an undecoded document, NUL-terminated UTF-8 (null
   // when it cannot be had); asked for only when such a document is made.
@@ -39,11 +44,11 @@ class CMessageIndexer {
       return FromPut(Put(path, rawText, utf8Text, nullptr));
     }
     const std::string stamp = Stamp(rawText);
-    if (m_db.StoredSourceStamp(path) == stamp) return Outcome::kUnchanged;
+    if (!m_noneStored && m_db.StoredSourceStamp(path) == stamp) return Outcome::kUnchanged;
     const PutResult put = rawText.empty() ? PutResult::kSkipped : Put(path, rawText, utf8Text, stamp.c_str());
     if (put == PutResult::kStored || put == PutResult::kFailed) return FromPut(put);
     // The message makes no document now: none made from an older text may stay.
-    m_db.RemoveMessage(path);
+    if (!m_noneStored) m_db.RemoveMessage(path);
     return put == PutResult::kRefused ? Outcome::kRefused : Outcome::kRemoved;
   }
 
@@ -64,4 +69,5 @@ class CMessageIndexer {
   CEstraierDb& m_db;
   bool m_skipUnchanged;
   DocumentFormat m_format;
+  bool m_noneStored = false;
 };

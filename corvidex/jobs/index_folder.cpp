@@ -52,10 +52,11 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
   const std::size_t textBytes = std::char_traits<char>::length(text);
   ReleaseMessageText();
   bool rebuildRan = false;
-  if (outcome == CMessageIndexer::Outcome::kFailed && NeedsRebuild(utf8Path)) {
+  const bool putFailed = outcome == CMessageIndexer::Outcome::kFailed;
+  if ((putFailed || outcome == CMessageIndexer::Outcome::kRefused) && NeedsRebuild(utf8Path, putFailed)) {
     const int putError = m_db->LastPutErrorCode();
     rebuildRan = true;
-    if (!RebuildIndex(messagesLeft)) {
+    if (!RebuildIndex(messagesLeft, "the library cannot store a message in it")) {
       if (!m_job.Stopped()) RecordNotStored(path, utf8Path, putError);
       return true;
     }
@@ -105,6 +106,7 @@ void CCorvidex::IndexFolderProc(char* path) {
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
     CodePageConverter textConverter;                       // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
+    if (m_job.startedEmpty) indexer.AssumeNoneStored();  // each message is met once in a job
     char utf8Path[kUtf8PathSize];
     unsigned done = 0;
     // Each call writes the next message path over the path buffer.

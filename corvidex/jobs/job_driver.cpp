@@ -6,6 +6,8 @@
 #include "autoindex/check_record.h"
 #include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
+#include "index/index_census.h"
+#include "index/index_files.h"
 #include "index/recent_index.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_stats.h"
@@ -69,19 +71,27 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   if (!opened) return;  // the user has been told why; there is nothing to sum up
   DatabaseSession session(*m_db);
   m_db->SetInformer(this);  // the flushing and closing stages appear in the status bar
+  // Made before the job's first write, removed only after a clean close: a job killed or a write failed from here on
+  // leaves it for the next job.
+  const std::string uncleanMark = UncleanMarkOf(m_indexPath);
+  if (!MakeEmptyFile(uncleanMark)) LogDiagnostic("the mark of an unclean index cannot be made: " + uncleanMark);
+  // Until the index is known sound, the mark stays whatever becomes of the job.
+  const bool keepMark = (m_job.repaired || m_job.uncleanFound) && !SettleUncleanIndex();
   bool recentMerged = false;
-  {
-    CORVIDEX_TIME_DATABASE;
-    recentMerged = MergeRecentMail(*m_db, m_indexPath);
+  if (!m_job.Stopped()) {
+    {
+      CORVIDEX_TIME_DATABASE;
+      recentMerged = MergeRecentMail(*m_db, m_indexPath);
+      m_job.startedEmpty = m_db->GetDocNum() == 0;
+    }
+    char path[kEdmaxPathBufferSize] = {};
+    {
+      CORVIDEX_TIME_CLIENT;
+      g_edmax.EDA_GetCurrentCtxpath(path);
+    }
+    path[sizeof path - 1] = '\0';
+    CreateIndex(path, withSubfolders, proc);
   }
-
-  char path[kEdmaxPathBufferSize] = {};
-  {
-    CORVIDEX_TIME_CLIENT;
-    g_edmax.EDA_GetCurrentCtxpath(path);
-  }
-  path[sizeof path - 1] = '\0';
-  CreateIndex(path, withSubfolders, proc);
 
   int documentCount = 0, wordCount = 0;
   {
@@ -93,6 +103,7 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
     }
     if (!m_db->Close()) RecordDatabaseFailure(nullptr);
   }
+  if (!m_job.failed && !keepMark) RemoveFile(uncleanMark);
   if (recentMerged && !m_job.Stopped())
     DiscardRecentIndex(m_db->Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);
   // The folders the job read whole need no sweep of the quiet updates for changed messages for a while.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvidex.h"
+#include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_open_failure.h"
 #include "index/index_rebuild.h"
@@ -18,6 +19,8 @@ bool CCorvidex::OpenIndexForJob() {
   // A job that died between the renames of a rebuild left the index's folder missing: put it back before a
   // creating open makes an empty one there.
   if (RestoreIndexFolder(RebuildFoldersOf(m_indexPath))) LogDiagnostic("the index folder was restored: " + m_indexPath);
+  // A writer before this job was killed, failed to write or had to repair the index (index/index_census.h).
+  m_job.uncleanFound = FileExists(UncleanMarkOf(m_indexPath));
   m_volume = CVolumeWatch(FreeBytesOnVolume(m_indexPath));
   if (m_volume.IsFull()) {
     // Too little room for the library to create the index or to write what a job gives it: no attempt is made,
@@ -61,7 +64,9 @@ bool CCorvidex::OpenIndexForJob() {
 void CCorvidex::RecordDatabaseFailure(const char* messagePath) {
   if (m_job.failed) return;  // the first failure is the one to report
   m_job.failed = true;
-  m_job.errorCode = m_db->ErrorCode();
+  // A put's own error: the lookups that asked whether a rebuild would help have set the handle's since.
+  m_job.errorCode = messagePath ? m_db->LastPutErrorCode() : 0;
+  if (m_job.errorCode == 0) m_job.errorCode = m_db->ErrorCode();
   if (m_job.errorCode == 0) m_job.errorCode = m_db->LastErrorCode();
   m_job.failedAt = messagePath ? messagePath : "";
   LogDiagnostic("the index failed to write: " + std::string(m_db->ErrorText(m_job.errorCode)) + " (" +

@@ -103,6 +103,10 @@ const char* const kRebuiltStatus =
     "f\x83"
     "b\x83N\x83X\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB5\x82\xBD "
     "(the index was rebuilt)";
+// インデックスを確認しています...
+const char* const kCheckingStatus =
+    "\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xF0\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB7... "
+    "(checking the index)";
 
 std::string FormatIndexBusyMessage(const std::string& indexPath) {
   return std::string(kBusyJapanese) + "\n" + kBusyEnglish + "\n\n" + kIndexLabel + indexPath;

@@ -10,11 +10,13 @@
 #include "jobs/job_outcome.h"
 
 inline constexpr const char* kJobMessageCaption = "Corvidex";
-// Status bar texts while the index is repaired and once it is, and while it is made anew and once it is.
+// Status bar texts while the index is repaired and once it is, while it is made anew and once it is, and while one
+// that a job left unfinished is checked.
 extern const char* const kRepairingStatus;
 extern const char* const kRepairedStatus;
 extern const char* const kRebuildingStatus;
 extern const char* const kRebuiltStatus;
+extern const char* const kCheckingStatus;
 // How many messages that were not stored the summary names; the diagnostic log names them all.
 inline constexpr std::size_t kNotStoredNamedInSummary = 3;
 

@@ -8,11 +8,17 @@
 
 struct JobOutcome {
   bool repaired = false;  // a killed job had left the index damaged; it was repaired before this job opened it
-  unsigned stored = 0;    // messages whose documents the library stored
-  unsigned refused = 0;   // messages the job left out or the library would not store; the job went on
+  // The index was left unclean (index/index_census.h: a writer killed, a write that failed, a repair) and this job
+  // took its census before writing; a put that fails in it is then one for a rebuild.
+  bool uncleanFound = false;
+  unsigned stored = 0;   // messages whose documents the library stored
+  unsigned refused = 0;  // messages the job left out or the library would not store; the job went on
   // The first of those, each as "<message path>: <the library's error> (<its code>)", or "<message path>: <why>"
   // where the library had no part in it (client code page); the diagnostic log names them all.
   std::vector<std::string> notStored;
+  // The index held no document once the job had opened it and merged the recent mail: a first index, whose
+  // messages need no lookup of a document made before.
+  bool startedEmpty = false;
   bool rebuilt = false;  // the index was made anew from its sound documents (the library could not store a message)
   bool failed = false;   // the database failed (fatal or I/O error): the job stopped there
   int errorCode = 0;     // the library's error code of that failure

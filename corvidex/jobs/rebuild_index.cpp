@@ -13,6 +13,7 @@
 #include <string>
 
 #include "corvidex.h"
+#include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_rebuild.h"
 #include "jobs/job_messages.h"
@@ -26,18 +27,33 @@ constexpr int kSwapAttempts = 50;
 
 }  // namespace
 
-bool CCorvidex::NeedsRebuild(const char* utf8Path) {
-  if (m_job.rebuilt || m_db->IsFatal()) return false;  // one rebuild a job; a fatal handle is the database's failure
+bool CCorvidex::NeedsRebuild(const char* utf8Path, bool putFailed) {
+  // One rebuild a job. A fatal handle is the database's failure (a write that failed just now): the job stops, and
+  // the next one finds the index left unclean.
+  if (m_job.rebuilt || m_db->IsFatal()) return false;
   m_volume.Observe(FreeBytesOnVolume(m_indexPath), m_job.stored);
   if (m_volume.IsFull()) return false;  // a write that failed for want of space: the job stops and says so
-  return m_db->IsUriStuck(utf8Path) || m_job.repaired;
+  // The real library refuses the put of a URI stuck without a document as "no such item" (6), and fails it as a
+  // "database problem" (4) where the URI leads to another message's document; a rebuild heals either.
+  if (m_db->IsUriStuck(utf8Path)) return true;
+  return putFailed && (m_job.repaired || m_job.uncleanFound);  // puts that keep failing in an index left unclean
 }
 
-bool CCorvidex::RebuildIndex(unsigned messagesLeft) {
+bool CCorvidex::SettleUncleanIndex() {
+  CProgressDlg4Fiber& dialog = g_progressDlg;
+  dialog.SetStatusText(kCheckingStatus);
+  dialog.ShowProgress();
+  const IndexCensus census = TakeIndexCensus(*m_db, [&] { dialog.YieldWhenDue(); });
+  LogDiagnostic("the index was left unclean: " + DescribeIndexCensus(census) + ": " + m_indexPath);
+  if (census.Sound()) return true;
+  return RebuildIndex(0, "the library's count and the documents that read back differ");
+}
+
+bool CCorvidex::RebuildIndex(unsigned messagesLeft, const char* reason) {
   CProgressDlg4Fiber& dialog = g_progressDlg;
   const char* const path = m_indexPath.c_str();
   const RebuildFolders folders = RebuildFoldersOf(m_indexPath);
-  LogDiagnostic("the index is rebuilt: the library cannot store a message in it: " + m_indexPath);
+  LogDiagnostic(std::string("the index is rebuilt: ") + reason + ": " + m_indexPath);
 
   // The new database takes about the room of the old one, and the margin stays free for the library's flushes.
   const std::uint64_t needed = FolderSize(m_indexPath) + m_volume.NeededBytes(messagesLeft);
@@ -94,7 +110,8 @@ bool CCorvidex::RebuildIndex(unsigned messagesLeft) {
   const bool reopened = m_db->Open(path);
   if (reopened) m_db->SetInformer(this);
   LogDiagnostic("rebuild: " + std::to_string(copy.copied) + " documents copied, " + std::to_string(copy.unsound) +
-                " without a document left out" + (swapped ? "; the new index took the old one's place" : ""));
+                " URIs without a document of their own left out" +
+                (swapped ? "; the new index took the old one's place" : ""));
   if (full) {
     RecordVolumeFull(needed);
   } else if (copy.result == CopyOutcome::Result::kFailed) {

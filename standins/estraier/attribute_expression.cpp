@@ -1,5 +1,6 @@
 #include "attribute_expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,8 @@ std::optional<double> ParseW3cDate(const std::string& text) {
   char rest[32] = "";
   int fields =
       std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%31s", &year, &month, &day, &hour, &minute, &second, rest);
-  if (fields < 3 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  // A year alone, or a year and month, is the start of that span, as the library reads it.
+  if (fields < 1 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   double seconds = static_cast<double>(DaysFromCivil(year, month, day)) * 86400 + hour * 3600 + minute * 60 + second;
   std::string zone = fields == 7 ? rest : "";
   size_t sign = zone.find_first_of("+-");
@@ -84,13 +86,46 @@ std::optional<double> ParseMailDate(const std::string& text) {
 
 }  // namespace
 
-std::optional<double> ParseNumberOrDate(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+long long LibraryNumber(const std::string& whole) {
+  std::size_t start = 0;
+  while (start < whole.size() && static_cast<unsigned char>(whole[start]) <= ' ') ++start;
+  std::string text = whole.substr(start);
+  if (text.empty()) return -1;
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return std::strtoll(text.c_str() + 2, nullptr, 16);
   char* end = nullptr;
-  double number = std::strtod(text.c_str(), &end);
-  if (end && *end == '\0' && end != text.c_str()) return number;
-  if (auto date = ParseW3cDate(text)) return date;
-  return ParseMailDate(text);
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  auto blankFrom = [](const char* at) {
+    while (*at && static_cast<unsigned char>(*at) <= ' ') ++at;
+    return *at == '\0';
+  };
+  if (blankFrom(end)) return number;
+  if (static_cast<unsigned char>(end[1]) <= ' ') {
+    switch (end[0]) {
+      case 's':
+      case 'S':
+        return number;
+      case 'm':
+      case 'M':
+        return number * 60;
+      case 'h':
+      case 'H':
+        return number * 3600;
+      case 'd':
+      case 'D':
+        return number * 86400;
+      default:
+        break;
+    }
+  }
+  if (text.size() > 4 && text[4] == '/') {
+    // "2004/06/02 12:34:56" is read as the W3C form is.
+    for (std::size_t at : {4, 7})
+      if (at < text.size() && text[at] == '/') text[at] = '-';
+    if (text.size() > 10 && text[10] == ' ') text[10] = 'T';
+  }
+  if (text.size() > 4 && text[4] == '-') return static_cast<long long>(ParseW3cDate(text).value_or(-1));
+  return static_cast<long long>(ParseMailDate(text).value_or(-1));
 }
 
 AttributeExpression::AttributeExpression(const std::string& expression) {
@@ -116,9 +151,12 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
 
   operand_ = ignoreCase_ ? FoldCase(operand) : operand;
   switch (operator_) {
-    case Operator::StrOr:
-      alternatives_ = SplitSpaces(operand_);
+    case Operator::StrOr: {
+      std::string separated = operand_;
+      std::replace(separated.begin(), separated.end(), ',', ' ');
+      alternatives_ = SplitSpaces(separated);
       break;
+    }
     case Operator::StrRx:
       try {
         auto flags = std::regex::extended | std::regex::nosubs;
@@ -130,7 +168,11 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
       break;
     case Operator::NumBt: {
       auto bounds = SplitSpaces(operand);
-      if (bounds.size() == 2) number_ = ParseNumberOrDate(bounds[0]), upper_ = ParseNumberOrDate(bounds[1]);
+      if (bounds.size() >= 2) {
+        number_ = LibraryNumber(bounds[0]), upper_ = LibraryNumber(bounds[1]);
+        if (number_ > upper_) std::swap(number_, upper_);
+        haveUpper_ = true;
+      }
       break;
     }
     case Operator::NumEq:
@@ -139,7 +181,7 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
     case Operator::NumGe:
     case Operator::NumLt:
     case Operator::NumLe:
-      number_ = ParseNumberOrDate(operand);
+      number_ = LibraryNumber(operand);
       break;
     default:
       break;
@@ -148,10 +190,9 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
 
 bool AttributeExpression::Matches(const std::map<std::string, std::string>& attrs) const {
   auto found = attrs.find(name_);
-  if (found == attrs.end()) return false;
-  if (operator_ == Operator::Exists) return true;
+  if (operator_ == Operator::Exists) return found != attrs.end();
   if (operator_ == Operator::Unknown) return false;
-  return MatchesValue(found->second) != negated_;
+  return MatchesValue(found == attrs.end() ? std::string() : found->second) != negated_;
 }
 
 bool AttributeExpression::MatchesValue(const std::string& raw) const {
@@ -168,8 +209,13 @@ bool AttributeExpression::MatchesValue(const std::string& raw) const {
     case Operator::StrEw:
       return EndsWith(value, operand_);
     case Operator::StrOr:
-      for (const auto& alternative : alternatives_)
-        if (value == alternative) return true;
+      // An alternative found in the value where it ends with the value, a space or a comma (it may begin anywhere).
+      for (const auto& alternative : alternatives_) {
+        for (std::size_t at = value.find(alternative); at != std::string::npos; at = value.find(alternative, at + 1)) {
+          const std::size_t end = at + alternative.size();
+          if (end == value.size() || value[end] == ' ' || value[end] == ',') return true;
+        }
+      }
       return false;
     case Operator::StrRx:
       try {
@@ -180,24 +226,23 @@ bool AttributeExpression::MatchesValue(const std::string& raw) const {
     default:
       break;
   }
-  // Numeric operators compare numbers or dates; a value or operand that is neither matches nothing.
-  auto number = ParseNumberOrDate(raw);
-  if (!number || !number_) return false;
+  // Numeric operators compare numbers or dates; a value or operand that is neither counts as -1.
+  const long long number = LibraryNumber(raw);
   switch (operator_) {
     case Operator::NumEq:
-      return *number == *number_;
+      return number == number_;
     case Operator::NumNe:
-      return *number != *number_;
+      return number != number_;
     case Operator::NumGt:
-      return *number > *number_;
+      return number > number_;
     case Operator::NumGe:
-      return *number >= *number_;
+      return number >= number_;
     case Operator::NumLt:
-      return *number < *number_;
+      return number < number_;
     case Operator::NumLe:
-      return *number <= *number_;
+      return number <= number_;
     case Operator::NumBt:
-      return upper_ && *number >= *number_ && *number <= *upper_;
+      return haveUpper_ && number >= number_ && number <= upper_;
     default:
       return false;
   }

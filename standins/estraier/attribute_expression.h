@@ -16,8 +16,9 @@ class AttributeExpression {
   // Parses an expression that has already been normalised like an attribute value.
   explicit AttributeExpression(const std::string& expression);
 
-  // True when the document's attributes satisfy the expression. A document that lacks the attribute never does,
-  // whether the operator is negated or not.
+  // True when the document's attributes satisfy the expression. A document that lacks the attribute is taken as
+  // holding an empty value, as the library takes it (so "!ISTRINC x", "STRNE x" and "NUMLT 5" find it); only the
+  // name alone asks for the attribute to be there.
   bool Matches(const std::map<std::string, std::string>& attrs) const;
 
  private:
@@ -49,11 +50,14 @@ class AttributeExpression {
   std::string operand_;                    // folded when case is ignored
   std::vector<std::string> alternatives_;  // STROR: the space-separated operands
   std::shared_ptr<std::regex> regex_;      // STRRX
-  std::optional<double> number_, upper_;   // NUM*: the operand (and NUMBT's upper bound)
+  long long number_ = -1, upper_ = -1;     // NUM*: the operand (and NUMBT's upper bound)
+  bool haveUpper_ = false;                 // NUMBT was given two bounds
 };
 
-// A number, or a date (W3C "2004-06-02T12:34:56+09:00" or mail "Wed, 02 Jun 2004 12:34:56 +0900") as seconds
-// since 1970; nullopt for anything else.
-std::optional<double> ParseNumberOrDate(const std::string& text);
+// The number that the library's numeric operators and orders read in text: a whole decimal number (with a unit s,
+// m, h or d: seconds, minutes, hours, days as seconds) or "0x" and a hexadecimal one; a date (W3C
+// "2004-06-02T12:34:56+09:00", "2004/06/02 12:34:56", or mail "Wed, 02 Jun 2004 12:34:56 +0900") as seconds since
+// 1970; -1 for anything else, an empty text (or a missing attribute) included.
+long long LibraryNumber(const std::string& text);
 
 }  // namespace estraier_standin

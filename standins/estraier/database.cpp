@@ -168,7 +168,7 @@ int est_db_close(ESTDB* db, int* ecp) {
   Inform(db, "closing");
   // Compaction is the stand-in's own housekeeping, which the library's close does not do: one that fails (for lack
   // of room, say) leaves the committed database as it was and is tried again at a later close.
-  if (ok && store.CompactionWorthwhile()) store.Compact();
+  if (ok && store.CompactionWorthwhile()) store.Compact(false);
   // A writer that failed leaves its mark: the database stays unusable until est_db_repair, as after a kill.
   if (ok && !store.MarkClosed()) ok = false;
   if (ecp) *ecp = ok ? kErrorNone : (db->fatal ? db->ecode : kErrorIo);
@@ -201,7 +201,7 @@ int est_db_sync(ESTDB* db) {
 
 int est_db_optimize(ESTDB* db, int) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
-  if (db->store->Compact()) return 1;
+  if (db->store->Compact(true)) return 1;
   FailWrite(db);
   return 0;
 }
@@ -228,8 +228,8 @@ int est_db_put_doc(ESTDB* db, ESTDOC* doc, int options) {
   }
   if (db->putsBeforeFailure > 0) --db->putsBeforeFailure;
   auto attrs = doc->attrs;
-  if (!attrs.count("@digest")) attrs["@digest"] = Md5Hex(CatTexts(*doc));
-  const int id = db->store->Put(std::move(attrs), doc->texts.items, doc->hiddenTexts);
+  if (!attrs.count("@digest")) attrs["@digest"] = Md5Hex(DigestedText(*doc));
+  const int id = db->store->Put(std::move(attrs), doc->texts.items, doc->hiddenTexts, (options & ESTPDCLEAN) != 0);
   if (id == 0) {
     FailWrite(db);
     return 0;
@@ -238,10 +238,10 @@ int est_db_put_doc(ESTDB* db, ESTDOC* doc, int options) {
   return 1;
 }
 
-// Merging puts every live document of the named database into this one, in the order of its ids, as est_db_put_doc
-// with ESTPDCLEAN would (a document of the same URI is replaced); the named database is read, not changed. On a
-// large index the library's merge costs about what a flush does, before the close's own flush (ESTRAIER_STANDIN_
-// FLUSH_DELAY_MS).
+// Merging puts every live document of the named database into this one, in the order of its URIs, under new ids; a
+// document of the same URI is removed first without cleaning its words (so phrases still find it until an
+// optimisation), whatever its digest. The named database is read, not changed. On a large index the library's merge
+// costs about what a flush does, before the close's own flush (ESTRAIER_STANDIN_FLUSH_DELAY_MS).
 int est_db_merge(ESTDB* db, const char* name, int) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
   if (!name) {
@@ -256,8 +256,9 @@ int est_db_merge(ESTDB* db, const char* name, int) {
   }
   Inform(db, "merging");
   if (source->documentCount() > 0) WaitAsLargeIndex(*db->store);
-  for (const int id : source->DocumentIds()) {
+  for (const int id : source->IdsInUriOrder()) {
     ESTDOC doc;
+    if (!source->HoldsDocument(id)) continue;  // a stuck URI's id
     if (!source->Read(id, doc)) {
       db->ecode = kErrorDatabase;
       return 0;
@@ -266,7 +267,8 @@ int est_db_merge(ESTDB* db, const char* name, int) {
       db->ecode = kErrorDatabase;
       return 0;
     }
-    if (db->store->Put(std::move(doc.attrs), doc.texts.items, doc.hiddenTexts) == 0) {
+    if (auto replaced = db->store->IdOfUri(doc.attrs["@uri"])) db->store->Remove(*replaced, false);
+    if (db->store->Put(std::move(doc.attrs), doc.texts.items, doc.hiddenTexts, false) == 0) {
       FailWrite(db);
       return 0;
     }
@@ -274,9 +276,9 @@ int est_db_merge(ESTDB* db, const char* name, int) {
   return 1;
 }
 
-int est_db_out_doc(ESTDB* db, int id, int) {
+int est_db_out_doc(ESTDB* db, int id, int options) {
   if (!db || RefuseReader(db) || RefuseFatal(db)) return 0;
-  const bool removed = db->store->Remove(id);
+  const bool removed = db->store->Remove(id, (options & ESTODCLEAN) != 0);
   if (db->store->writeFailed()) {
     FailWrite(db);
     return 0;
@@ -328,24 +330,22 @@ void est_db_set_ecode(ESTDB* db, int ecode) {
   if (db) db->ecode = ecode;
 }
 
+// The walk goes over the URIs in byte order, from the first one above prev, as the library walks its table of URIs.
 int est_db_iter_init(ESTDB* db, const char* prev) {
   if (!db) return 0;
-  db->iteratorId = 0;
-  if (prev) {
-    if (auto id = db->store->IdOfUri(prev)) db->iteratorId = *id;
-  }
+  const std::string after = prev ? prev : "";
+  db->iteration = db->store->IdsInUriOrder(prev ? &after : nullptr);
+  db->iterationNext = 0;
   return 1;
 }
 
 int est_db_iter_next(ESTDB* db) {
   if (!db) return -1;
-  const auto next = db->store->NextDocumentId(db->iteratorId);
-  if (!next) {
+  if (db->iterationNext >= db->iteration.size()) {
     db->ecode = kErrorNoItem;
     return 0;
   }
-  db->iteratorId = *next;
-  return *next;
+  return db->iteration[db->iterationNext++];
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document_store.h"
 #include "index/estraier_api.h"
@@ -13,8 +14,9 @@ struct ESTDB {
   int ecode = 0;
   EstInformerFunc informer = nullptr;
   void* informerOpaque = nullptr;
-  int iteratorId = 0;  // the id est_db_iter_next returned last
-  bool fatal = false;  // a fatal error was met: nothing more is stored, and close leaves the database to repair
+  std::vector<int> iteration;  // the ids est_db_iter_init found, in the order of their URIs
+  size_t iterationNext = 0;    // the place of the id est_db_iter_next gives next
+  bool fatal = false;          // a fatal error was met: nothing more is stored, and close leaves the database to repair
   // Faults a test asks for through the environment at open (README): puts that succeed before the database fails
   // as on a full disk (-1: no limit), and a part of URIs whose puts are refused as invalid.
   long putsBeforeFailure = -1;

@@ -26,6 +26,12 @@ bool IsIgnoredAttributeName(const char* name) { return !name || !*name || *name 
 
 std::string CatTexts(const ESTDOC& doc) { return Join(doc.texts.items); }
 std::string JoinHiddenTexts(const ESTDOC& doc) { return Join(doc.hiddenTexts); }
+std::string DigestedText(const ESTDOC& doc) {
+  std::string text;
+  for (const auto& piece : doc.texts.items) text += piece + "\n";
+  if (!doc.hiddenTexts.empty()) text += "\t" + JoinHiddenTexts(doc) + "\n";
+  return text;
+}
 
 }  // namespace estraier_standin
 

@@ -22,5 +22,8 @@ namespace estraier_standin {
 std::string CatTexts(const ESTDOC& doc);
 // The hidden texts joined by single spaces.
 std::string JoinHiddenTexts(const ESTDOC& doc);
+// What "@digest" is the MD5 of, as the library makes it: each text followed by a line feed, then, when there are
+// hidden texts, a tab, the hidden texts joined by single spaces and a line feed.
+std::string DigestedText(const ESTDOC& doc);
 
 }  // namespace estraier_standin

@@ -24,7 +24,17 @@ std::unique_ptr<DocumentStore> DocumentStore::Open(const std::string& directory,
   }
   std::unique_ptr<DocumentStore> store(new DocumentStore(directory, writer));
   store->room_ = VolumeRoom::ForDatabase(directory);
-  if (!create && !Exists(JoinPath(directory, kMetaName))) return nullptr;  // leaves no lock file behind
+  // A folder that holds no database is a database problem to the library (a missing one an I/O problem); the
+  // check comes before the lock, so that no lock file is left behind.
+  if (!create && !Exists(JoinPath(directory, kMetaName))) {
+    ecode = kErrorDatabase;
+    return nullptr;
+  }
+  // The library refuses a second open of a database that this process has open, at once and whatever the mode.
+  if (!mode.noLock && !store->openHere_.Take(directory)) {
+    ecode = kErrorAccess;
+    return nullptr;
+  }
   if (!mode.noLock) {
     const FileLock::Kind kind = writer ? FileLock::Kind::kExclusive : FileLock::Kind::kShared;
     switch (store->lock_.Acquire(JoinPath(directory, kLockName), kind, !mode.noWait)) {
@@ -208,6 +218,15 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       if (id == 0 || id > 0x7FFFFFFF || !DecodeDocument(payload, doc, true)) return false;
       auto uri = doc.attrs.find("@uri");
       if (uri == doc.attrs.end()) return false;
+      if (const DocumentLocation* edited = Find(static_cast<int>(id))) {
+        // An edit: the same document with new attributes.
+        auto* location = const_cast<DocumentLocation*>(edited);
+        liveBytes_ = liveBytes_ - location->size + size;
+        deadBytes_ += location->size;
+        location->offset = offset;
+        location->size = size;
+        return true;
+      }
       if (auto previous = LiveIdOfUri(uri->second)) DropLocation(*previous);
       if (!AddLocation(static_cast<int>(id), offset, size, uri->second)) return false;
       liveBytes_ += size;
@@ -215,6 +234,8 @@ bool DocumentStore::Apply(uint32_t kind, uint32_t id, const std::string& payload
       return true;
     }
     case RecordKind::Removal: {
+      const DocumentLocation* live = Find(static_cast<int>(id));
+      if (live && payload == kUncleanedRemoval) KeepUncleaned(*live);
       const uint32_t removed = DropLocation(static_cast<int>(id));
       if (removed == 0 && stuck_.Holds(static_cast<int>(id))) stuckRemovals_.push_back(static_cast<int>(id));
       liveBytes_ -= removed;
@@ -298,16 +319,6 @@ size_t DocumentStore::documentCount() const {
   return liveCount_ > stuckRemovals_.size() ? liveCount_ - stuckRemovals_.size() : 0;
 }
 
-std::optional<int> DocumentStore::NextDocumentId(int id) const {
-  auto next = std::upper_bound(locations_.begin(), locations_.end(), id,
-                               [](int wanted, const DocumentLocation& location) { return wanted < location.id; });
-  while (next != locations_.end() && next->size == 0) ++next;
-  // The library's iteration goes over the URIs it knows, and a stuck URI is one of them.
-  const std::optional<int> stuck = stuck_.NextAfter(id);
-  if (next == locations_.end()) return stuck;
-  return stuck && *stuck < next->id ? *stuck : next->id;
-}
-
 const std::map<std::string, std::string>* DocumentStore::AttributesOf(int id) const {
   if (cachedId_ == id && id != 0) return &cachedAttrs_;
   const DocumentLocation* location = Find(id);
@@ -358,9 +369,12 @@ std::optional<int> DocumentStore::LiveIdOfUri(const std::string& uri) const {
 }
 
 int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
-                       const std::vector<std::string>& hiddenTexts) {
+                       const std::vector<std::string>& hiddenTexts, bool cleanReplaced) {
   const std::string uri = attrs["@uri"];
-  if (auto previous = LiveIdOfUri(uri)) Remove(*previous);
+  if (auto previous = LiveIdOfUri(uri)) {
+    if (Attribute(*previous, "@digest") == attrs["@digest"]) return Edit(*previous, std::move(attrs));
+    Remove(*previous, cleanReplaced);
+  }
   const int id = nextId_++;
   attrs["@id"] = std::to_string(id);
   const std::string payload = EncodeDocument(attrs, texts, hiddenTexts);
@@ -388,7 +402,8 @@ int DocumentStore::Put(std::map<std::string, std::string> attrs, const std::vect
   return 0;
 }
 
-bool DocumentStore::Remove(int id) {
+bool DocumentStore::Remove(int id, bool clean) {
+  if (const DocumentLocation* live = Find(id); live && !clean) KeepUncleaned(*live);
   const uint32_t size = DropLocation(id);
   if (size == 0) {
     if (!stuck_.Holds(id)) return false;
@@ -400,7 +415,8 @@ bool DocumentStore::Remove(int id) {
   }
   liveBytes_ -= size;
   deadBytes_ += size + kRecordHeaderSize;
-  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id), {});
+  AppendRecord(pending_, RecordKind::Removal, static_cast<uint32_t>(id),
+               clean ? std::string_view() : kUncleanedRemoval);
   ++removedSinceFlush_;
   WritePendingWhenLarge();
   return true;
@@ -417,8 +433,8 @@ bool DocumentStore::ReadRecordBytes(uint64_t offset, uint32_t size, std::string&
   return log_ && SeekTo(log_.get(), offset) && std::fread(out.data(), 1, size, log_.get()) == size;
 }
 
-bool DocumentStore::Read(int id, ESTDOC& doc) const {
-  const DocumentLocation* location = Find(id);
+bool DocumentStore::Read(int id, ESTDOC& doc, bool uncleaned) const {
+  const DocumentLocation* location = uncleaned ? FindUncleaned(id) : Find(id);
   if (!location) return false;
   std::string bytes;
   RecordHeader header;

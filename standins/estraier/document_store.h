@@ -10,6 +10,10 @@
 // attributes and texts are read back from the log when needed. The posting lists of put documents (postings.h) are
 // gathered in memory up to 2 MiB and written as records of the log; memory keeps only where those records lie.
 // Compaction writes the live records to docs-<n+1>.log and switches the meta file over to it.
+// A document removed without cleaning its words (est_db_out_doc without ESTODCLEAN, a put without ESTPDCLEAN that
+// replaced it, a merge that replaced it) stays findable by phrases, as the library's index keeps its words until an
+// optimisation: it is "uncleaned". Its record stays in the log, its removal record says so, and only
+// est_db_optimize (Compact(true)) lets it go.
 //   standin.reserve  room set aside for the URIs that a put left stuck when the disk was full (stuck_uris.h)
 #pragma once
 
@@ -25,6 +29,7 @@
 #include "file_lock.h"
 #include "platform_files.h"
 #include "postings.h"
+#include "process_opens.h"
 #include "stuck_uris.h"
 #include "volume_room.h"
 
@@ -66,25 +71,33 @@ class DocumentStore {
   size_t documentCount() const;
   // The live documents' ids, ascending.
   std::vector<int> DocumentIds() const;
-  // The smallest id above id that a URI names, live or stuck, if any.
-  std::optional<int> NextDocumentId(int id) const;
+  // The ids that URIs name, live or stuck, in the byte order of their URIs, from the first URI above after (all
+  // when after is null): the library's iteration and merge go over its table of URIs in that order.
+  std::vector<int> IdsInUriOrder(const std::string* after = nullptr) const;
+  // The ids of documents removed without cleaning their words, ascending (see above).
+  std::vector<int> UncleanedIds() const;
   // The id that uri names: a live document's, or the id of a stuck URI (which has no document).
   std::optional<int> IdOfUri(const std::string& uri) const;
   bool IsStuck(const std::string& uri) const { return stuck_.IdOf(uri).has_value(); }
+  bool HoldsDocument(int id) const { return Find(id) != nullptr; }
   // The attributes of a live document, read from its record; false when there is none or it cannot be read.
   bool ReadAttributes(int id, std::map<std::string, std::string>& attrs) const;
   std::optional<std::string> Attribute(int id, const std::string& name) const;
 
-  // Stores a document under the next id (its attributes must hold "@uri"); returns the id, or 0 when a write of the
-  // log failed (writeFailed). A put that finds the volume full leaves its URI stuck under the id it was given.
+  // Stores a document under the next id (its attributes must hold "@uri" and "@digest"); returns the id, or 0 when
+  // a write of the log failed (writeFailed). A live document of the same URI is removed first, its words cleaned
+  // when cleanReplaced is set; but one with the same "@digest" is edited instead, as the library does it: it keeps
+  // its id and its texts and takes the new attributes. A put that finds the volume full leaves its URI stuck under
+  // the id it was given.
   int Put(std::map<std::string, std::string> attrs, const std::vector<std::string>& texts,
-          const std::vector<std::string>& hiddenTexts);
-  // Removes a live document; false when there is none with that id. The id of a stuck URI is "removed" as the
-  // library does it: true, the URI stays stuck, and the document count goes down by one. A write of the log may
-  // fail on the way (writeFailed).
-  bool Remove(int id);
-  // Reads a live document whole; false when there is none or its record cannot be read.
-  bool Read(int id, ESTDOC& doc) const;
+          const std::vector<std::string>& hiddenTexts, bool cleanReplaced);
+  // Removes a live document; false when there is none with that id. Without clean it stays uncleaned (above). The
+  // id of a stuck URI is "removed" as the library does it: true, the URI stays stuck, and the document count goes
+  // down by one. A write of the log may fail on the way (writeFailed).
+  bool Remove(int id, bool clean = true);
+  // Reads a live document whole (or, with uncleaned, a document removed without cleaning); false when there is
+  // none or its record cannot be read.
+  bool Read(int id, ESTDOC& doc, bool uncleaned = false) const;
 
   // The live documents' ids, ascending, that may hold every index word of hashes: those that the posting lists name
   // for all of them, and those that no posting list covers (put before the database had any, or lost with a cut
@@ -95,8 +108,8 @@ class DocumentStore {
   void FlushWords(int max);
   // Writes everything not yet written to the log and records it in the meta file.
   bool Commit();
-  // Rewrites the log with the live documents only. Commits first.
-  bool Compact();
+  // Rewrites the log with the live documents only, and the uncleaned ones unless purgeUncleaned. Commits first.
+  bool Compact(bool purgeUncleaned);
   // True when removed and replaced documents take up more of the log than the live ones.
   bool CompactionWorthwhile() const;
   // A writer's last step of a successful close: the database no longer counts as left open.
@@ -132,6 +145,11 @@ class DocumentStore {
   void SettleStuckUris();
   std::optional<int> LiveIdOfUri(const std::string& uri) const;
   const DocumentLocation* Find(int id) const;
+  const DocumentLocation* FindUncleaned(int id) const;
+  // Takes a live document as uncleaned once its removal is recorded.
+  void KeepUncleaned(const DocumentLocation& location);
+  // An edit of live document id (same URI, same digest): a new record of the new attributes and the old texts.
+  int Edit(int id, std::map<std::string, std::string> attrs);
   // Counts these words' hashes among the index words.
   void AddWords(std::vector<uint64_t> hashes);
   // The attributes of a live document, read from its record (or kept from the last read); valid until the next
@@ -149,7 +167,8 @@ class DocumentStore {
 
   std::string directory_;
   bool writer_;
-  FileLock lock_;  // standin.lock: shared by readers, held alone by the writer
+  ProcessOpenMark openHere_;  // the folder is open in this process (taken before the lock, released after it)
+  FileLock lock_;             // standin.lock: shared by readers, held alone by the writer
   std::string logName_;
   uint64_t committedLength_ = 0;  // what the meta file records
   uint64_t writtenLength_ = 0;    // what the log holds, committed or not
@@ -161,6 +180,7 @@ class DocumentStore {
   CFile log_;
   std::string pending_;                      // records not yet written; they follow writtenLength_
   std::vector<DocumentLocation> locations_;  // ascending ids; gone documents stay as size 0 until the next sweep
+  std::vector<DocumentLocation> uncleaned_;  // documents removed without cleaning, ascending ids
   size_t liveCount_ = 0;
   std::unordered_multimap<uint64_t, int> idsByUriHash_;  // a hash may be shared: the record's "@uri" decides
   mutable int cachedId_ = 0;                             // the document whose attributes were read last

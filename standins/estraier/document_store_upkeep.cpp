@@ -11,7 +11,7 @@ namespace estraier_standin {
 
 bool DocumentStore::CompactionWorthwhile() const { return writer_ && deadBytes_ > liveBytes_; }
 
-bool DocumentStore::Compact() {
+bool DocumentStore::Compact(bool purgeUncleaned) {
   if (!writer_ || !Commit()) return false;
   const std::string newName = "docs-" + std::to_string(LogNumber(logName_) + 1) + ".log";
   const std::string newPath = JoinPath(directory_, newName);
@@ -24,11 +24,21 @@ bool DocumentStore::Compact() {
     if (!out) return false;
     std::string record;
     bool ok = true;
-    for (const auto& location : locations_) {
-      if (location.size == 0) continue;
-      ok = ReadRecordBytes(location.offset, location.size, record) && room_.Write(out.get(), record);
+    // Live and uncleaned documents in the order of their ids, each uncleaned one followed by its removal, so that
+    // a later document of the same URI finds it gone.
+    std::vector<std::pair<const DocumentLocation*, bool>> kept;
+    for (const auto& location : locations_)
+      if (location.size != 0) kept.emplace_back(&location, false);
+    if (!purgeUncleaned)
+      for (const auto& location : uncleaned_) kept.emplace_back(&location, true);
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first->id < b.first->id; });
+    for (const auto& [location, uncleaned] : kept) {
+      ok = ReadRecordBytes(location->offset, location->size, record);
+      if (ok && uncleaned)
+        AppendRecord(record, RecordKind::Removal, static_cast<uint32_t>(location->id), kUncleanedRemoval);
+      ok = ok && room_.Write(out.get(), record);
       if (!ok) break;
-      newOffsets[location.id] = length;
+      newOffsets[location->id] = length;
       length += record.size();
     }
     std::vector<std::pair<uint64_t, uint32_t>> pairs;
@@ -76,6 +86,8 @@ bool DocumentStore::Compact() {
   committedLength_ = writtenLength_ = length;
   std::erase_if(locations_, [](const DocumentLocation& gone) { return gone.size == 0; });
   for (auto& location : locations_) location.offset = newOffsets[location.id];
+  if (purgeUncleaned) uncleaned_.clear();
+  for (auto& location : uncleaned_) location.offset = newOffsets[location.id];
   postings_ = std::move(newPostings);
   liveBytes_ = length - postingsLength;
   deadBytes_ = 0;

@@ -4,7 +4,8 @@
 //   # database: <path as given, in UTF-8>
 //   # documents: <count>
 //   # words: <count>
-// then one block per document in ascending id order, each preceded by an empty line:
+// then one block per document in the order of the library's iteration (byte order of the URIs), each preceded by
+// an empty line:
 //   [document <id>]
 //   <name>=<value>        one line per attribute, sorted by name
 //   hidden: <text>        the hidden texts, joined by spaces (only when there are any)

@@ -14,6 +14,11 @@
 ESTRAIER_ENTRY_POINTS(ESTRAIER_STANDIN_DECLARE)
 #undef ESTRAIER_STANDIN_DECLARE
 
+// A name that only the stand-in exports, so that a test that loads a library by path can tell the stand-in from the
+// real library (cases that need the stand-in's faults on request are skipped on the real one). Not in the binding
+// list: the plug-in never looks it up.
+extern "C" ESTRAIER_STANDIN_EXPORT const char* ESTRAIER_CALL est_standin_identity(void);
+
 // Error codes of the library.
 namespace estraier_standin {
 constexpr int kErrorNone = 0;

@@ -24,6 +24,8 @@ void Refuse(ESTDB* db) {
 
 extern "C" {
 
+const char* est_standin_identity(void) { return "estraier-standin"; }
+
 int est_db_add_attr_index(ESTDB* db, const char*, int) { return Refuse(db), 0; }
 int est_db_edit_doc(ESTDB* db, ESTDOC*) { return Refuse(db), 0; }
 void est_db_set_cache_size(ESTDB*, size_t, int, int, int) {}

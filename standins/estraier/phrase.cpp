@@ -32,6 +32,7 @@ void Phrase::AddPhrase(std::string words, Joint joint) {
 void Phrase::ReadDefaultSyntax(const std::string& normalized) {
   std::string words;  // the words of the phrase being read
   Joint joint = Joint::kAnd;
+  bool termOpen = false;  // something stands since the last AND or ANDNOT
   auto endPhrase = [&] {
     if (words.empty()) return;
     AddPhrase(std::move(words), joint);
@@ -45,13 +46,17 @@ void Phrase::ReadDefaultSyntax(const std::string& normalized) {
     const std::string token = normalized.substr(pos, end - pos);
     pos = end + 1;
     if (token == "AND" || token == "OR" || token == "ANDNOT") {
+      if (!termOpen && words.empty()) continue;  // nothing before it: the library passes over it
       endPhrase();
       joint = token == "AND" ? Joint::kAnd : token == "OR" ? Joint::kOr : Joint::kAndNot;
+      termOpen = token == "OR";
     } else if (token == "[UVSET]") {
       endPhrase();
       universal_ = true;
+      termOpen = true;
     } else if (!token.empty()) {
       words += (words.empty() ? "" : " ") + token;
+      termOpen = true;
     }
   }
   endPhrase();

@@ -4,7 +4,9 @@
 // (phrase_tokens.h says what adjacent means). The operators AND, OR and ANDNOT (upper case, standing alone between
 // spaces) join phrases: AND wants both, OR makes the phrases on both sides alternatives (it binds tighter than AND
 // and ANDNOT: "a OR b AND c" wants a or b, and c), ANDNOT excludes the phrase after it with its alternatives. An
-// operator with nothing on one side is ignored. "[UVSET]" matches every document. Quotes have no meaning here:
+// operator with nothing before it since the last AND or ANDNOT (at the start, or right after AND or ANDNOT) is
+// ignored, so "ANDNOT a" wants a and "a AND ANDNOT b" wants both; one with nothing after it too. "[UVSET]" matches
+// every document. Quotes have no meaning here:
 // they are characters to be found like any other.
 //
 // The simplified syntax (ESTCONDSIMPLE): words separated by spaces must all occur, anywhere; "|" between words makes
@@ -30,6 +32,8 @@ class Phrase {
 
   // True when the phrase has no words (and so sets no condition).
   bool Empty() const { return clauses_.empty() && !universal_; }
+  // True when "[UVSET]" stands in the phrase: its documents are the stored ones, not those the words name.
+  bool Universal() const { return universal_; }
 
   // The document's score when it matches (the number of occurrences of the wanted phrases), else nullopt. The
   // text is the document's texts and hidden texts joined by spaces, already normalised; it is folded here.

@@ -2,7 +2,8 @@
 // id, payload length, payload checksum; little-endian 32-bit numbers) followed by its payload:
 //   document  the stored document: attributes (count, then name and value), texts (count, then each), hidden texts
 //             (count, then each); every count and length a 32-bit number, every string its bytes
-//   removal   no payload: the document with this id is gone (removed, or replaced by a newer put)
+//   removal   the document with this id is gone (removed, or replaced by a newer put); no payload when its words
+//             went with it, kUncleanedRemoval when they stay until an optimisation (document_store.h)
 //   words     index words flushed at that point, as 64-bit hashes
 //   postings  which documents hold which index words, for the documents put since the last such record
 //             (postings.h)
@@ -26,6 +27,8 @@ enum class RecordKind : uint32_t {
 };
 
 constexpr size_t kRecordHeaderSize = 16;
+// The payload of a removal whose document stays findable by its words.
+constexpr std::string_view kUncleanedRemoval = "U";
 
 struct RecordHeader {
   RecordKind kind;

@@ -53,13 +53,13 @@ void Order(std::vector<Hit>& hits, const ESTCOND& cond, bool byScore, const Docu
     const bool numeric = kind == "NUMA" || kind == "NUMD";
     const bool descending = kind == "STRD" || kind == "NUMD";
     // Keys are read from the document's record once per hit. Numeric order compares dates as the numeric operators
-    // do (mail dates such as "@cdate" included); a value that is neither number nor date counts as 0.
+    // do (mail dates such as "@cdate" included); a value that is neither number nor date, or none, counts as -1.
     std::map<int, std::string> texts;
-    std::map<int, double> numbers;
+    std::map<int, long long> numbers;
     for (const Hit& hit : hits) {
       const std::string value = AttributeOf(store, hit.id, name);
       if (numeric) {
-        numbers[hit.id] = ParseNumberOrDate(value).value_or(0);
+        numbers[hit.id] = LibraryNumber(value);
       } else {
         texts[hit.id] = value;
       }
@@ -108,6 +108,16 @@ int* est_db_search(ESTDB* db, ESTCOND* cond, int* nump, CBMAP*) {
       score = *found;
     }
     hits.push_back(Hit{id, score});
+  }
+  // A document removed without cleaning its words is still found by them, as the library's index keeps them until
+  // an optimisation; attribute expressions leave it out (it has no attributes to read), and so does "[UVSET]",
+  // which stands for the stored documents.
+  if (expressions.empty() && !phrase.Empty() && !phrase.Universal()) {
+    for (const int id : store.UncleanedIds()) {
+      ESTDOC doc;
+      if (!store.Read(id, doc, true)) continue;
+      if (auto found = phrase.Match(SearchableText(doc))) hits.push_back(Hit{id, *found});
+    }
   }
   Order(hits, *cond, !phrase.Empty(), store);
 

@@ -35,6 +35,13 @@ class CaseContext {
   // A case that cannot run here (it lacks what it needs) says why and returns; it neither passes nor fails.
   void Skip(std::string reason) { skipped_ = std::move(reason); }
   const std::string& skipped() const { return skipped_; }
+  // For a case that only the stand-in can make (a fault on request, a pretend volume): true when the library under
+  // test is another one, and the case is then skipped with the reason "<what> is the stand-in's own".
+  bool SkipUnlessStandIn(const std::string& what) {
+    if (lib.isStandIn) return false;
+    Skip(what + " is the stand-in's own; the library under test (" + lib.path + ") is not the stand-in");
+    return true;
+  }
 
  private:
   template <typename T>
@@ -147,13 +154,18 @@ bool StoredAttribute(CaseContext& ctx, ESTDB* db, int id, const char* name, std:
 // options go to est_cond_set_options (ESTCONDSIMPLE: the phrase is in the simplified syntax).
 std::set<std::string> SearchUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs,
                                  const char* phrase = nullptr, int options = 0);
+// How many ids the same search gives, those of documents that are gone included; -1 without a result array.
+int SearchCount(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs, const char* phrase = nullptr);
+// The URIs a search finds in the library's order, separated by spaces, with an order expression (null: none).
+std::string OrderedUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs, const char* order,
+                        int skip = 0);
 
 // One case of the table.
 struct BehaviourCase {
   const char* name;  // a GoogleTest-friendly name: letters, digits and underscores
   void (*run)(CaseContext& ctx);
 };
-// Every case of the table, those of PhraseCases, LockingCases, CopyCases, MergeCases and FullVolumeCases included.
+// Every case of the table, those of the lists below included.
 const std::vector<BehaviourCase>& BehaviourCases();
 // The cases of locking between processes and of a killed writer (behaviour_locking.cpp); they start a second
 // process, estraier-holder, which must lie beside the test program.
@@ -162,8 +174,14 @@ const std::vector<BehaviourCase>& LockingCases();
 const std::vector<BehaviourCase>& PhraseCases();
 // The cases of reading every document back whole, for a rebuild (behaviour_copy.cpp).
 const std::vector<BehaviourCase>& CopyCases();
-// The case of merging one database into another, for the recent-mail database (behaviour_merge.cpp).
+// The cases of merging one database into another, for the recent-mail database (behaviour_merge.cpp).
 const std::vector<BehaviourCase>& MergeCases();
+// The cases of attribute expressions on documents that lack the attribute or whose value is no number
+// (behaviour_attributes.cpp).
+const std::vector<BehaviourCase>& AttributeCases();
+// The cases of replaced and removed documents: what searches still find of them, and a put of the same texts
+// (behaviour_removed.cpp).
+const std::vector<BehaviourCase>& RemovedCases();
 // The cases of a full volume (behaviour_full_volume.cpp). They need a small volume of their own, a folder named by
 // ESTRAIER_SMALL_VOLUME on a volume of a few dozen MiB that they may fill, and are skipped without one.
 const std::vector<BehaviourCase>& FullVolumeCases();

@@ -1,6 +1,6 @@
 // The table's cases of reading every document back whole, which a rebuild of the index relies on: the walk over
 // the stored documents, and a document's draft, which makes the same document again in another database. (The
-// library's reference documents both; the walk's end and the draft's form are as it describes them.)
+// library's reference documents both; the walk's order, its end and the draft's form are as observed.)
 #include <string>
 #include <vector>
 
@@ -8,27 +8,35 @@
 
 namespace {
 
-// est_db_iter_init(db, NULL) and est_db_iter_next walk the ids of the stored documents, each once, in ascending
-// order, and give 0 at the end; removed and replaced documents are not among them.
-void IterationGivesEveryStoredDocumentOnce(CaseContext& ctx) {
+// est_db_iter_init(db, NULL) and est_db_iter_next walk the ids of the stored documents, each once, in the byte
+// order of their URIs (not of their ids: a replaced document keeps its URI's place), and give 0 at the end; removed
+// and replaced documents are not among them. est_db_iter_init(db, uri) starts after that URI.
+void IterationGivesEveryStoredDocumentOnceInTheOrderOfUris(CaseContext& ctx) {
   int ecode = -1;
   Database db(ctx.lib, ctx.lib.est_db_open(ctx.Path("index").c_str(), kCreatingWriter, &ecode));
   if (!CASE_CHECK(ctx, db.get() != nullptr)) return;
-  const int first = PutDocument(ctx, db.get(), {"cvdx:1", {}, {"one"}, {}});
-  const int removed = PutDocument(ctx, db.get(), {"cvdx:2", {}, {"two"}, {}});
-  PutDocument(ctx, db.get(), {"cvdx:3", {}, {"three"}, {}});
+  PutDocument(ctx, db.get(), {"cvdx:c", {}, {"one"}, {}});
+  const int removed = PutDocument(ctx, db.get(), {"cvdx:a", {}, {"two"}, {}});
+  const int b = PutDocument(ctx, db.get(), {"cvdx:b", {}, {"three"}, {}});
   CASE_CHECK(ctx, ctx.lib.est_db_out_doc(db.get(), removed, ESTODCLEAN) != 0);
-  const int replacement = PutDocument(ctx, db.get(), {"cvdx:3", {}, {"three again"}, {}});
+  const int c = PutDocument(ctx, db.get(), {"cvdx:c", {}, {"one again"}, {}});
+  const int upper = PutDocument(ctx, db.get(), {"cvdx:B", {}, {"four"}, {}});  // "B" comes before "b"
+  const int d = PutDocument(ctx, db.get(), {"cvdx:d", {}, {"five"}, {}});
   CASE_CHECK(ctx, db.Close() != 0);
 
   // As the rebuild reads it: through a reader.
   Database reader(ctx.lib, ctx.lib.est_db_open(ctx.Path("index").c_str(), ESTDBREADER, &ecode));
   if (!CASE_CHECK(ctx, reader.get() != nullptr)) return;
-  CASE_CHECK(ctx, ctx.lib.est_db_iter_init(reader.get(), nullptr) != 0);
-  std::vector<int> ids;
-  for (int id; (id = ctx.lib.est_db_iter_next(reader.get())) > 0 && ids.size() < 10;) ids.push_back(id);
-  CASE_CHECK(ctx, ids == (std::vector<int>{first, replacement}));
-  CASE_CHECK_EQ(ctx, ctx.lib.est_db_iter_next(reader.get()), 0);
+  auto walk = [&](const char* prev) {
+    std::vector<int> ids;
+    if (!CASE_CHECK(ctx, ctx.lib.est_db_iter_init(reader.get(), prev) != 0)) return ids;
+    for (int id; (id = ctx.lib.est_db_iter_next(reader.get())) > 0 && ids.size() < 10;) ids.push_back(id);
+    CASE_CHECK_EQ(ctx, ctx.lib.est_db_iter_next(reader.get()), 0);
+    return ids;
+  };
+  CASE_CHECK(ctx, walk(nullptr) == (std::vector<int>{upper, b, c, d}));
+  CASE_CHECK(ctx, walk("cvdx:b") == (std::vector<int>{c, d}));
+  CASE_CHECK(ctx, walk("cvdx:bb") == (std::vector<int>{c, d}));
 }
 
 // est_db_get_doc(db, id, 0) gives the whole document; its draft less the "@id" line, read by
@@ -77,7 +85,7 @@ void ADraftMakesTheSameDocumentInAnotherDatabase(CaseContext& ctx) {
 
 const std::vector<BehaviourCase>& CopyCases() {
   static const std::vector<BehaviourCase> cases = {
-      {"IterationGivesEveryStoredDocumentOnce", IterationGivesEveryStoredDocumentOnce},
+      {"IterationGivesEveryStoredDocumentOnceInTheOrderOfUris", IterationGivesEveryStoredDocumentOnceInTheOrderOfUris},
       {"ADraftMakesTheSameDocumentInAnotherDatabase", ADraftMakesTheSameDocumentInAnotherDatabase},
   };
   return cases;

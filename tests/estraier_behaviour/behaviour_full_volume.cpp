@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(_WIN32)
+constexpr bool kWindowsBuild = true;
+#else
+constexpr bool kWindowsBuild = false;
+#endif
+
 // est_db_repair's options.
 constexpr int kRepairStrict = 1;
 constexpr int kRepairShoddy = 2;
@@ -29,6 +35,10 @@ std::string SmallVolume(CaseContext& ctx) {
   if (!volume || !*volume) {
     ctx.Skip("ESTRAIER_SMALL_VOLUME names no small volume to fill (a folder on a volume of a few dozen MiB)");
     return {};
+  }
+  // A plain folder that only the stand-in takes for a small volume: the real library would never fill it.
+  if (const char* bound = std::getenv("ESTRAIER_STANDIN_VOLUME_BYTES"); bound && *bound) {
+    if (ctx.SkipUnlessStandIn("the pretend volume of ESTRAIER_STANDIN_VOLUME_BYTES")) return {};
   }
   return volume;
 }
@@ -97,9 +107,10 @@ void AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck(CaseContext& ctx) {
   const std::string ballast = (fs::path(folder.path()) / "ballast").string();
   const std::string path = (fs::path(folder.path()) / "index").string();
   {
-    // Room that is freed once the disk is full, as a user would free it.
+    // Room that is freed once the disk is full, as a user would free it: the real library's repair needs some MiB
+    // (with 1 MiB freed it leaves a database that still does not open).
     std::FILE* file = std::fopen(ballast.c_str(), "wb");
-    const std::string bytes(1 << 20, 'b');
+    const std::string bytes(8 << 20, 'b');
     if (!CASE_CHECK(ctx, file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size())) return;
     std::fclose(file);
   }
@@ -123,12 +134,11 @@ void AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck(CaseContext& ctx) {
       putBytes += text.size();
     }
     if (!CASE_CHECK(ctx, !stuckUri.empty())) return;  // the volume never filled
-    // A full disk is a database problem to the library; puts go on failing, and the handle is fatal.
+    // A full disk is a database problem to the library, and the handle is fatal. (What later puts do is not relied
+    // on: the stand-in fails them all, the real library fails some and then takes small ones into its cache again,
+    // with error 6 left behind, until the close fails.)
     CASE_CHECK_EQ(ctx, ctx.lib.est_db_error(db.get()), 4);
     CASE_CHECK(ctx, ctx.lib.est_db_fatal(db.get()) != 0);
-    Document another(ctx.lib, BuildDocument(ctx.lib, {"cvdx:full:another", {}, {"another"}, {}}));
-    CASE_CHECK(ctx, ctx.lib.est_db_put_doc(db.get(), another.get(), ESTPDCLEAN) == 0);
-    CASE_CHECK_EQ(ctx, ctx.lib.est_db_error(db.get()), 4);
     db.Close();
   }
   // The close left the database to repair.
@@ -153,6 +163,15 @@ void AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck(CaseContext& ctx) {
       if (id <= 0) continue;
       std::string value;
       if (CASE_CHECK(ctx, StoredAttribute(ctx, db.get(), id, "@uri", value))) ++sound;
+    }
+    // What follows was observed with the real library's Windows build (under Wine) and is what the stand-in does.
+    // Natively the real library's repair leaves another state: est_db_doc_num counts documents whose URIs no longer
+    // name them, and the URI being written names no id.
+    if (!kWindowsBuild && !ctx.lib.isStandIn) {
+      ctx.Skip(
+          "the stuck URI was observed with the Windows build of the real library; natively its repair leaves "
+          "another state (the database opens and its URIs read sound, as checked)");
+      return;
     }
     CASE_CHECK_EQ(ctx, ctx.lib.est_db_doc_num(db.get()), sound);
     stuckId = ctx.lib.est_db_uri_to_id(db.get(), stuckUri.c_str());

@@ -82,7 +82,7 @@ void AnOpenWithoutNoWaitWaitsUntilTheHolderCloses(CaseContext& ctx) {
     if (!StartHolder(ctx, holder, pair.held, ready, "700")) return;
     CASE_CHECK_EQ(ctx, OpenHere(ctx, pair.waiting), 0);
     // The holder marks its close before it closes: an open that returned before that did not wait.
-    CASE_CHECK(ctx, FileExists(ready + ".closing"));
+    CASE_CHECK(ctx, HelperFileExists(ready + ".closing"));
     CASE_CHECK_EQ(ctx, holder.Wait(), 0);
   }
 }
@@ -94,9 +94,9 @@ void AKilledWriterLeavesTheDatabaseUnusableUntilRepaired(CaseContext& ctx) {
   CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER | ESTDBLCKNB), 4);
   CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER), 4);
   CASE_CHECK_EQ(ctx, OpenHere(ctx, kCreatingWriter | ESTDBLCKNB), 4);
+  // (A repair that succeeds need not set the error code.)
   int ecode = -1;
   CASE_CHECK(ctx, ctx.lib.est_db_repair(ctx.Path("index").c_str(), 0, &ecode) != 0);
-  CASE_CHECK_EQ(ctx, ecode, 0);
   Database db(ctx.lib, ctx.lib.est_db_open(ctx.Path("index").c_str(), ESTDBREADER | ESTDBLCKNB, &ecode));
   if (!CASE_CHECK(ctx, db.get() != nullptr)) return;
   // What was flushed before the kill is kept; what was put after it is gone.
@@ -106,6 +106,27 @@ void AKilledWriterLeavesTheDatabaseUnusableUntilRepaired(CaseContext& ctx) {
   CASE_CHECK_EQ(ctx, OpenHere(ctx, kCreatingWriter | ESTDBLCKNB), 0);
 }
 
+// Within one process the library keeps a table of the databases it has open: a second open of one of them, for
+// reading or writing, waiting or not, is refused at once with error 2 (access forbidden) until the first is closed;
+// ESTDBNOLCK passes. Another database opens beside it.
+void ASecondOpenInTheSameProcessIsRefusedAtOnce(CaseContext& ctx) {
+  if (!CreateIndex(ctx)) return;
+  for (int held : {ESTDBREADER, ESTDBWRITER}) {
+    int ecode = -1;
+    Database first(ctx.lib, ctx.lib.est_db_open(ctx.Path("index").c_str(), held, &ecode));
+    if (!CASE_CHECK(ctx, first.get() != nullptr)) return;
+    for (int mode : {ESTDBREADER, ESTDBREADER | ESTDBLCKNB, ESTDBWRITER, kCreatingWriter | ESTDBLCKNB}) {
+      if (!CASE_CHECK_EQ(ctx, OpenHere(ctx, mode), 2))
+        ctx.Check(false, ("held " + std::to_string(held) + ", opened " + std::to_string(mode)).c_str(), __FILE__,
+                  __LINE__);
+    }
+    CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER | ESTDBNOLCK), 0);
+    Database other(ctx.lib, ctx.lib.est_db_open(ctx.Path("other").c_str(), kCreatingWriter, &ecode));
+    CASE_CHECK(ctx, other.get() != nullptr);
+  }
+  CASE_CHECK_EQ(ctx, OpenHere(ctx, ESTDBREADER), 0);
+}
+
 }  // namespace
 
 const std::vector<BehaviourCase>& LockingCases() {
@@ -113,6 +134,7 @@ const std::vector<BehaviourCase>& LockingCases() {
       {"ReadersShareTheLockAndAWriterHoldsItAlone", ReadersShareTheLockAndAWriterHoldsItAlone},
       {"AnOpenWithoutNoWaitWaitsUntilTheHolderCloses", AnOpenWithoutNoWaitWaitsUntilTheHolderCloses},
       {"AKilledWriterLeavesTheDatabaseUnusableUntilRepaired", AKilledWriterLeavesTheDatabaseUnusableUntilRepaired},
+      {"ASecondOpenInTheSameProcessIsRefusedAtOnce", ASecondOpenInTheSameProcessIsRefusedAtOnce},
   };
   return cases;
 }

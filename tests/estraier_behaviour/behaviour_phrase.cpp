@@ -70,6 +70,13 @@ void AndOrAndNotJoinPhrases(CaseContext& ctx) {
                      {"quick ANDNOT brown", {"cvdx:4"}},
                      {"quick ANDNOT quick brown", {"cvdx:4", "cvdx:5"}},
                      {"温泉旅館 ANDNOT 紅葉狩り について", {"cvdx:2"}},
+                     // An operator with nothing before it since the last AND or ANDNOT is passed over.
+                     {"ANDNOT brown", {"cvdx:3", "cvdx:5"}},
+                     {"OR lazy", {"cvdx:4"}},
+                     {"quick AND ANDNOT brown", {"cvdx:3", "cvdx:5"}},
+                     {"quick ANDNOT AND brown", {"cvdx:4"}},
+                     {"quick OR ANDNOT brown", {"cvdx:4"}},
+                     {"brown ANDNOT", {"cvdx:3", "cvdx:5"}},
                  });
 }
 

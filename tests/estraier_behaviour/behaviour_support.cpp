@@ -58,3 +58,32 @@ std::set<std::string> SearchUris(CaseContext& ctx, ESTDB* db, const std::vector<
   ctx.lib.free(ids);
   return uris;
 }
+
+int SearchCount(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs, const char* phrase) {
+  Condition cond(ctx.lib);
+  for (const auto& expression : attrs) ctx.lib.est_cond_add_attr(cond.get(), expression.c_str());
+  if (phrase) ctx.lib.est_cond_set_phrase(cond.get(), phrase);
+  int count = -1;
+  int* ids = ctx.lib.est_db_search(db, cond.get(), &count, nullptr);
+  if (!ctx.Check(ids != nullptr, "est_db_search returned an array", __FILE__, __LINE__)) return -1;
+  ctx.lib.free(ids);
+  return count;
+}
+
+std::string OrderedUris(CaseContext& ctx, ESTDB* db, const std::vector<std::string>& attrs, const char* order,
+                        int skip) {
+  Condition cond(ctx.lib);
+  for (const auto& expression : attrs) ctx.lib.est_cond_add_attr(cond.get(), expression.c_str());
+  if (order) ctx.lib.est_cond_set_order(cond.get(), order);
+  ctx.lib.est_cond_set_skip(cond.get(), skip);
+  int count = -1;
+  int* ids = ctx.lib.est_db_search(db, cond.get(), &count, nullptr);
+  std::string uris;
+  if (!ctx.Check(ids != nullptr, "est_db_search returned an array", __FILE__, __LINE__)) return uris;
+  for (int i = 0; i < count; ++i) {
+    std::string uri;
+    if (StoredAttribute(ctx, db, ids[i], "@uri", uri)) uris += (uris.empty() ? "" : " ") + uri;
+  }
+  ctx.lib.free(ids);
+  return uris;
+}

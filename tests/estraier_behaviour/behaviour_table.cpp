@@ -75,14 +75,23 @@ void OpenFailsWithIoErrorWhenTheParentIsMissing(CaseContext& ctx) {
   CASE_CHECK(ctx, !DirectoryExists(ctx.Path("missing")));
 }
 
-void PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError(CaseContext& ctx) {
-  const std::string path = ctx.Path("empty");
-  MAKE_DIRECTORY(path.c_str());
-  int ecode = -1;
-  ESTDB* db = ctx.lib.est_db_open(path.c_str(), ESTDBWRITER, &ecode);
-  Database database(ctx.lib, db);
-  CASE_CHECK(ctx, db == nullptr);
-  CASE_CHECK_EQ(ctx, ecode, 5);
+// Without ESTDBCREAT: a folder that holds no database is a database problem, a missing folder an I/O problem, to
+// writers and readers alike.
+void OpenWithoutCreatingTellsAMissingFolderFromAnEmptyOne(CaseContext& ctx) {
+  const std::string empty = ctx.Path("empty");
+  MAKE_DIRECTORY(empty.c_str());
+  const std::string missing = ctx.Path("missing");
+  for (int mode : {ESTDBWRITER, ESTDBREADER}) {
+    for (const auto& [path, expected] : {std::pair{empty, 4}, std::pair{missing, 5}}) {
+      int ecode = -1;
+      ESTDB* db = ctx.lib.est_db_open(path.c_str(), mode, &ecode);
+      Database database(ctx.lib, db);
+      CASE_CHECK(ctx, db == nullptr);
+      if (!CASE_CHECK_EQ(ctx, ecode, expected))
+        ctx.Check(false, (path + " mode " + std::to_string(mode)).c_str(), __FILE__, __LINE__);
+    }
+  }
+  CASE_CHECK(ctx, !DirectoryExists(missing));
 }
 
 void CloseKeepsTheDocumentsForTheNextOpen(CaseContext& ctx) {
@@ -184,16 +193,20 @@ void StoredDocumentsCarryIdAndDigest(CaseContext& ctx) {
   const int a = PutDocument(ctx, db.get(), {"cvdx:a", {}, {"Hello world"}, {}});
   const int b = PutDocument(ctx, db.get(), {"cvdx:b", {}, {"Hello world"}, {}});
   const int c = PutDocument(ctx, db.get(), {"cvdx:c", {}, {"Something else"}, {}});
-  std::string id, digestA, digestB, digestC;
+  const int d = PutDocument(ctx, db.get(), {"cvdx:d", {}, {"Hello", "world"}, {"hidden", "text"}});
+  std::string id, digestA, digestB, digestC, digestD;
   CASE_CHECK(ctx, StoredAttribute(ctx, db.get(), a, "@id", id));
   CASE_CHECK_EQ(ctx, id, std::to_string(a));
   CASE_CHECK(ctx, StoredAttribute(ctx, db.get(), a, "@digest", digestA));
   StoredAttribute(ctx, db.get(), b, "@digest", digestB);
   StoredAttribute(ctx, db.get(), c, "@digest", digestC);
-  // The MD5 of the one text, in hexadecimal.
-  CASE_CHECK_EQ(ctx, digestA, std::string("3e25960a79dbc69b674cd4ec67a72c62"));
+  StoredAttribute(ctx, db.get(), d, "@digest", digestD);
+  // The MD5, in hexadecimal, of each text followed by a line feed ("Hello world\n")...
+  CASE_CHECK_EQ(ctx, digestA, std::string("f0ef7081e1539ac00ef5b761b4fb01b3"));
   CASE_CHECK_EQ(ctx, digestB, digestA);
   CASE_CHECK(ctx, digestC != digestA && digestC.size() == 32);
+  // ... then a tab, the hidden texts joined by a space and a line feed ("Hello\nworld\n\thidden text\n").
+  CASE_CHECK_EQ(ctx, digestD, std::string("ebc0c930e98a61a58d5b5725f106d204"));
 }
 
 // --- counting and the informer ---------------------------------------------------------------------------------------
@@ -334,7 +347,10 @@ void AttributeOperatorsNegationAndCase(CaseContext& ctx) {
       {{"@title STRBW gam"}, {"cvdx:3"}},
       {{"@title STREW ta"}, {"cvdx:2", "cvdx:3"}},
       {{"@title ISTREW TA"}, {"cvdx:2", "cvdx:3"}},
-      {{"@title STROR alpha Beta gamma"}, {"cvdx:1", "cvdx:2"}},
+      // Alternatives parted by spaces or commas; one is found where it ends with the value, a space or a comma.
+      {{"@title STROR alpha Beta gamma"}, all},
+      {{"@title STROR beta,delta"}, {"cvdx:3"}},
+      {{"@title STROR gam"}, {}},
       {{"@title STRRX ^[ab]"}, {"cvdx:1"}},
       {{"@title ISTRRX ^[ab]"}, {"cvdx:1", "cvdx:2"}},
       {{"@size NUMEQ 200"}, {"cvdx:2"}},
@@ -398,25 +414,6 @@ void PhraseFindsDocumentsHoldingItsWords(CaseContext& ctx) {
   }
 }
 
-// The URIs that a search finds, in the library's order and separated by spaces, with the condition's order
-// expression and skip.
-std::string OrderedUris(CaseContext& ctx, ESTDB* db, const char* order, int skip) {
-  Condition cond(ctx.lib);
-  ctx.lib.est_cond_add_attr(cond.get(), "@uri ISTRBW cvdx:");
-  ctx.lib.est_cond_set_order(cond.get(), order);
-  ctx.lib.est_cond_set_skip(cond.get(), skip);
-  int count = -1;
-  int* ids = ctx.lib.est_db_search(db, cond.get(), &count, nullptr);
-  std::string uris;
-  if (!ctx.Check(ids != nullptr, "est_db_search returned an array", __FILE__, __LINE__)) return uris;
-  for (int i = 0; i < count; ++i) {
-    std::string uri;
-    if (StoredAttribute(ctx, db, ids[i], "@uri", uri)) uris += (uris.empty() ? "" : " ") + uri;
-  }
-  ctx.lib.free(ids);
-  return uris;
-}
-
 // The search window pages with skip and sorts by the messages' dates, which come in the mail form or the W3C form.
 void NumericOrderReadsDatesAndSkipDropsTheFirstHits(CaseContext& ctx) {
   Database db(ctx.lib, OpenCreating(ctx, "index"));
@@ -425,10 +422,12 @@ void NumericOrderReadsDatesAndSkipDropsTheFirstHits(CaseContext& ctx) {
   PutDocument(ctx, db.get(), {"cvdx:2", {{"@cdate", "2023-12-24T10:00:00+09:00"}}, {"two"}, {}});
   PutDocument(ctx, db.get(), {"cvdx:3", {{"@cdate", "Mon, 01 Jan 2024 09:00:00 +0900"}}, {"three"}, {}});
   PutDocument(ctx, db.get(), {"cvdx:4", {{"@cdate", "Tue, 2 Jan 2024 01:00:00 +0000"}}, {"four"}, {}});
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMD", 0), std::string("cvdx:1 cvdx:4 cvdx:3 cvdx:2"));
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 0), std::string("cvdx:2 cvdx:3 cvdx:4 cvdx:1"));
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 2), std::string("cvdx:4 cvdx:1"));
-  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), "@cdate NUMA", 9), std::string());
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMD", 0),
+                std::string("cvdx:1 cvdx:4 cvdx:3 cvdx:2"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 0),
+                std::string("cvdx:2 cvdx:3 cvdx:4 cvdx:1"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 2), std::string("cvdx:4 cvdx:1"));
+  CASE_CHECK_EQ(ctx, OrderedUris(ctx, db.get(), {"@uri ISTRBW cvdx:"}, "@cdate NUMA", 9), std::string());
 }
 
 // The preview shows the library's snippet: one piece of text a line, a found word as "<text as written>\t<its
@@ -564,7 +563,7 @@ const std::vector<BehaviourCase>& BehaviourCases() {
         {"ExportsEveryEntryPoint", ExportsEveryEntryPoint},
         {"OpenCreatesTheDatabaseDirectory", OpenCreatesTheDatabaseDirectory},
         {"OpenFailsWithIoErrorWhenTheParentIsMissing", OpenFailsWithIoErrorWhenTheParentIsMissing},
-        {"PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError", PlainWriterOpenOfAnEmptyDirectoryFailsWithIoError},
+        {"OpenWithoutCreatingTellsAMissingFolderFromAnEmptyOne", OpenWithoutCreatingTellsAMissingFolderFromAnEmptyOne},
         {"CloseKeepsTheDocumentsForTheNextOpen", CloseKeepsTheDocumentsForTheNextOpen},
         {"PutRefusesADocumentWithoutUri", PutRefusesADocumentWithoutUri},
         {"PutOfAStoredUriReplacesTheDocumentUnderAHigherId", PutOfAStoredUriReplacesTheDocumentUnderAHigherId},
@@ -587,6 +586,8 @@ const std::vector<BehaviourCase>& BehaviourCases() {
     all.insert(all.end(), LockingCases().begin(), LockingCases().end());
     all.insert(all.end(), CopyCases().begin(), CopyCases().end());
     all.insert(all.end(), MergeCases().begin(), MergeCases().end());
+    all.insert(all.end(), AttributeCases().begin(), AttributeCases().end());
+    all.insert(all.end(), RemovedCases().begin(), RemovedCases().end());
     all.insert(all.end(), FullVolumeCases().begin(), FullVolumeCases().end());
     return all;
   }();

@@ -46,7 +46,7 @@ std::string HolderPath() { return std::string(MAILINDEX_BIN_DIR) + "/estraier-ho
 
 }  // namespace
 
-bool FileExists(const std::string& path) {
+bool HelperFileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
@@ -61,10 +61,10 @@ void SleepMilliseconds(unsigned milliseconds) {
 
 bool WaitForFile(const std::string& path) {
   for (unsigned waited = 0; waited < kPatienceMilliseconds; waited += 10) {
-    if (FileExists(path)) return true;
+    if (HelperFileExists(path)) return true;
     SleepMilliseconds(10);
   }
-  return FileExists(path);
+  return HelperFileExists(path);
 }
 
 #if defined(_WIN32)

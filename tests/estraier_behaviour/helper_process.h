@@ -23,5 +23,5 @@ class HelperProcess {
 
 // Waits (at most a minute) until the file exists; false when it never did.
 bool WaitForFile(const std::string& path);
-bool FileExists(const std::string& path);
+bool HelperFileExists(const std::string& path);
 void SleepMilliseconds(unsigned milliseconds);

@@ -51,6 +51,7 @@ bool LibraryUnderTest::Load() {
   if (!name) missingNames.push_back(#name);
   ESTRAIER_ENTRY_POINTS(LIBRARY_UNDER_TEST_BIND)
 #undef LIBRARY_UNDER_TEST_BIND
+  isStandIn = Symbol(module, "est_standin_identity") != nullptr;
   free = reinterpret_cast<decltype(free)>(RuntimeFree());
   if (!free) missingNames.push_back("free (run-time library)");
   return true;

@@ -17,6 +17,9 @@ struct LibraryUnderTest {
   std::string path;                       // the file that was loaded
   std::string loadError;                  // why it could not be loaded; empty when it was
   std::vector<std::string> missingNames;  // entry points it lacks
+  // Whether it is the stand-in of this project: it exports est_standin_identity, a name the real library lacks.
+  // Only the stand-in has the faults on request (ESTRAIER_STANDIN_* variables).
+  bool isStandIn = false;
 
   // Loads the library and looks up every entry point; true when it loaded (names may still be missing).
   bool Load();

@@ -13,7 +13,9 @@ PLUGIN = "Corvidex.dll"
 INDEX_FOLDER, INDEX_SUBFOLDERS, PURGE_FOLDER, PURGE_SUBFOLDERS = 35000, 35001, 35002, 35003
 INDEX_FOLDER_NAME = "索引"  # where the programs' tests keep the index, beside the plug-in
 
-Index = collections.namedtuple("Index", "documents words by_uri")
+# documents and words: the library's counts; by_uri: the documents read back, by URI; uris: the URI of every
+# document read back, in the order read (a URI twice where two lead to one document).
+Index = collections.namedtuple("Index", "documents words by_uri uris")
 
 
 def copy_binaries(folder, names):
@@ -77,12 +79,13 @@ def run_client_from(folder, store, script, full_text_library):
 
 
 def dump(database):
-    """The documents of the database (a Unix path) as Index(documents, words, {uri: {attribute: value}})."""
+    """The documents of the database (a Unix path) as Index(documents, words, {uri: {attribute: value}}, [uri])."""
     result = winenv.run(winenv.binary("est-dump.exe"), [winenv.winpath(database)], timeout=300)
     if result.returncode != 0:
         raise AssertionError(f"est-dump failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
     documents = words = None
     by_uri = {}
+    uris = []
     current = None
     for line in result.stdout.decode("utf-8").split("\n"):
         if line.startswith("# documents: "):
@@ -98,7 +101,8 @@ def dump(database):
             current[name] = value
             if name == "@uri":
                 by_uri[value] = current
-    return Index(documents, words, by_uri)
+                uris.append(value)
+    return Index(documents, words, by_uri, uris)
 
 
 def seed(test, database, uris):

@@ -40,7 +40,7 @@ class FinderWindow:
         if self.process.poll() is None:
             try:
                 self.probe("close")
-                self.process.wait(timeout=60)
+                self.process.wait(timeout=winenv.scaled(60))
             finally:
                 if self.process.poll() is None:
                     self.process.kill()

@@ -275,7 +275,7 @@ def run_standin(store, plugins=(), script=(), withhold=None, timeout=120):
                                    _arguments(store, plugins, journal_path, script_path, withhold),
                                    stdout=subprocess.DEVNULL, stderr=stderr)
             try:
-                process.wait(timeout=timeout)
+                process.wait(timeout=winenv.scaled(timeout))
             except subprocess.TimeoutExpired as error:
                 process.kill()
                 process.wait()
@@ -309,7 +309,7 @@ class BackgroundStandin:
 
     def wait_ready(self, timeout=120):
         """Waits until the script's own statements have run (the journal so far is then on disk)."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + winenv.scaled(timeout)
         while not os.path.exists(self._ready):
             if self.process.poll() is not None:
                 raise StandinError(f"the stand-in exited with {self.process.returncode} before it was ready; "
@@ -329,7 +329,7 @@ class BackgroundStandin:
         temporary = chunk.with_suffix(".tmp")
         temporary.write_text("".join(line + "\n" for line in statements), encoding="utf-8")
         temporary.rename(chunk)  # the client never reads a chunk half written
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + winenv.scaled(timeout)
         while not done.exists():
             if self.process.poll() is not None:
                 raise StandinError(f"the stand-in exited with {self.process.returncode} while running {statements}; "
@@ -348,7 +348,7 @@ class BackgroundStandin:
         """Makes the stand-in quit, waits for it and returns its Journal."""
         pathlib.Path(self._stop).touch()
         try:
-            self.process.wait(timeout=timeout)
+            self.process.wait(timeout=winenv.scaled(timeout))
         except subprocess.TimeoutExpired as error:
             self.kill()
             raise StandinError(f"the stand-in did not quit within {timeout} s; journal so far:\n"

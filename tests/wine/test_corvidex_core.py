@@ -17,7 +17,10 @@ class IndexDatabase(unittest.TestCase):
         folder = winenv.temporary_folder(self)
         code, out, _ = probe("index", winenv.winpath(folder))
         self.assertEqual(code, 0, out)
-        self.assertEqual(out.splitlines(), [
+        # The library lists the hits of a search without an order in an order of its own.
+        lines = [" ".join(line.split()[:3] + sorted(line.split()[3:])) if line.startswith("search ") else line
+                 for line in out.splitlines()]
+        self.assertEqual(lines, [
             "loaded 1",
             "open 1",
             "put Inbox\\1 1",

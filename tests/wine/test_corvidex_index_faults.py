@@ -1,7 +1,7 @@
-"""Corvidex's jobs when the index is broken, locked or failing, in the stand-in client with the stand-in full-text
-library: a killed job's index is repaired by the next job, an index that another program reads makes a command
-say so at once instead of freezing the client, and a database that fails mid-job stops the job with a report
-instead of a summary of success."""
+"""Corvidex's jobs when the index is broken, locked or failing, in the stand-in client with the full-text library the
+tests run against (the stand-in where a fault only it can inject is needed): a killed job's index is repaired by the
+next job, an index that another program reads makes a command say so at once instead of freezing the client, and a
+database that fails mid-job stops the job with a report instead of a summary of success."""
 import os
 import pathlib
 import unittest
@@ -99,6 +99,8 @@ class IndexInUse(unittest.TestCase):
         self.assertEqual(after.by_uri, before.by_uri)
 
 
+@winenv.needs_standin_library("a put that fails mid-job (ESTRAIER_STANDIN_FAIL_AFTER_PUTS) and documents the "
+                               "library refuses (ESTRAIER_STANDIN_REFUSE_URI)")
 class FailingDatabase(unittest.TestCase):
     def test_a_failure_mid_job_stops_the_job_with_its_report(self):
         store = standin.Store.temporary(self)

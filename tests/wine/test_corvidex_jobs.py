@@ -146,7 +146,7 @@ class Reindex(unittest.TestCase):
         decoded = cw.dump(folder / "cascket")
         self.assertEqual(set(decoded.by_uri), set(second.by_uri))
         for u, document in decoded.by_uri.items():
-            self.assertNotEqual(document["@id"], second.by_uri[u]["@id"], u)
+            # Put again (the library keeps the id of a document whose texts are the same, so the stamp tells).
             self.assertTrue(document["cvdx-source"].startswith("mime1:"), u)
         cw.run(store, folder, index_all)
         self.assertEqual(cw.dump(folder / "cascket").by_uri, decoded.by_uri)
@@ -161,7 +161,7 @@ class Reindex(unittest.TestCase):
         cw.run(store, folder, index_all)
         second = cw.dump(folder / "cascket")
         [(u, document)] = second.by_uri.items()
-        self.assertNotEqual(document["@id"], first.by_uri[u]["@id"])
+        self.assertEqual(document, first.by_uri[u])  # put again, the same document (the library keeps its id)
         self.assertNotIn("cvdx-source", document)
 
 

@@ -162,9 +162,9 @@ class CorvidexSearchLanguage(unittest.TestCase):
         self.check([
             (["has:attachment"], {"b.eml", "e.eml"}),
             (["has:添付", "写真"], {"e.eml"}),
-            # Left out, only messages that name their content type are found: a filter never matches a missing
-            # field.
-            (["-has:attachment"], {"a.eml"}),
+            # Left out: every other message, those without a Content-Type too (the library reads a missing field
+            # as an empty one, which a negated filter matches).
+            (["-has:attachment"], {"a.eml", "c.eml", "d.eml", "f.eml"}),
         ])
 
     def test_without_words_the_newest_come_first(self):

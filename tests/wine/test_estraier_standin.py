@@ -9,7 +9,19 @@ import unittest.mock
 import winenv
 from small_volume import small_volume
 
-NOVECTOR = os.path.join(winenv.BIN, "novector", "estraier.dll")
+# Every test here is of the stand-in itself, whichever library the other Wine tests run against.
+_standin = winenv.standin_library()
+
+
+def setUpModule():
+    _standin.__enter__()
+
+
+def tearDownModule():
+    _standin.__exit__(None, None, None)
+
+
+NOVECTOR = os.path.join(winenv.STANDIN_BIN, "novector", "estraier.dll")
 # Room for a new database of the real library (which needs several MiB) and little enough to fill quickly.
 SMALL_VOLUME_BYTES = 32 << 20
 FULL_VOLUME_CASES = ["AFullVolumeFailsPutsAndLeavesTheUriBeingWrittenStuck",
@@ -48,7 +60,8 @@ class BinaryInterface(unittest.TestCase):
         names = entry_point_names()
         self.assertEqual(len(names), 153)
         dump = objdump(winenv.binary("estraier.dll"))
-        self.assertEqual(sorted(exported_names(dump)), sorted(names))
+        # And the stand-in's own mark, by which the behaviour table tells it from the real library.
+        self.assertEqual(sorted(exported_names(dump)), sorted(names + ["est_standin_identity"]))
         msvcrt = imported_from(dump, "msvcrt.dll")
         self.assertIn("malloc", msvcrt)
         self.assertIn("free", msvcrt)
@@ -162,17 +175,18 @@ class StorageAcrossProcesses(unittest.TestCase):
         self.assertNotIn("受信箱:0003.eml", output)
         self.assertIn("受信箱:0001.eml", output)
         self.assertIn("受信箱:0002.eml", output)
-        # The next job opens it as a writer and replaces the two messages under new ids.
+        # The next job opens it as a writer and puts the two messages again: the same texts, so the library keeps
+        # their ids.
         self.assertEqual(self.fill(database).returncode, 0)
         code, output, errors = self.dump(database)
         self.assertEqual(code, 0, errors)
         self.assertIn("# documents: 2\n", output)
-        self.assertEqual(re.findall(r"(?m)^\[document (\d+)\]$", output), ["3", "4"])
+        self.assertEqual(re.findall(r"(?m)^\[document (\d+)\]$", output), ["1", "2"])
 
     def test_est_dump_refuses_a_folder_without_a_database(self):
         code, output, errors = self.dump(winenv.temporary_folder(self))
         self.assertEqual(code, 2)
-        self.assertIn("I/O problem", errors)
+        self.assertIn("database problem", errors)  # as the library says of a folder that holds no database
 
 
 if __name__ == "__main__":

@@ -32,6 +32,13 @@ PREFIX = os.environ.get("MAILINDEX_WINEPREFIX") or os.path.join(BUILD, "winepref
 WINESERVER = next((p for p in ("/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver32")
                    if os.path.exists(p)), "wineserver")
 
+# How much slower than usual programs run here: qemu's user-mode emulator (scripts/win32-smoke.sh) sets 8 or so. Every
+# time limit of the tests' helpers is stretched by it; what a test waits for inside a program is not.
+SLOW = float(os.environ.get("MAILINDEX_SLOW") or 1)
+# Programs run under qemu's user-mode emulator (scripts/win32-smoke.sh): one process cannot read another's memory
+# there (Wine looks for it where the emulator does not keep it), so a test skips what only such a read can show.
+EMULATED = bool(os.environ.get("MAILINDEX_EMULATED"))
+
 _xvfb = None
 _session_started = False  # this process has started the prefix's own processes without its output pipes
 
@@ -82,14 +89,22 @@ def ensure_prefix():
     os.makedirs(os.path.dirname(PREFIX), exist_ok=True)
     with open(PREFIX + ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(os.path.join(PREFIX, "system.reg")):
+        # A prefix is ready once its set-up has run to the end: one that a run left half-made (killed, or out of
+        # time under an emulator) is made anew.
+        ready = os.path.join(PREFIX, ".mailindex-ready")
+        if not os.path.exists(ready):
+            if os.path.exists(PREFIX):
+                subprocess.run([WINESERVER, "-k"], env=environment(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=scaled(60))
+                shutil.rmtree(PREFIX, ignore_errors=True)
             subprocess.run([WINE, "wineboot", "-i"], env=environment(), stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
+                           stderr=subprocess.DEVNULL, timeout=scaled(300))
             # Xvfb runs no window manager: Wine then draws the windows' frames and captions itself.
             subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N",
                             "/f"], env=environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=120)
-            subprocess.run([WINESERVER, "-w"], env=environment(), timeout=120)
+                           timeout=scaled(120))
+            subprocess.run([WINESERVER, "-w"], env=environment(), timeout=scaled(120))
+            open(ready, "w").close()
         # One server for the whole test process, started without our output pipes (a server started by a program
         # whose output is captured would hold the capture open until it exits). It stays a minute after the last
         # program; a server that is already running makes this a no-op.
@@ -101,7 +116,7 @@ def ensure_prefix():
         global _session_started
         if not _session_started:
             subprocess.run([WINE, "cmd", "/c", "exit"], env=environment(), stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(120))
             _session_started = True
 
 
@@ -166,12 +181,14 @@ def standin_library():
 
 
 def needs_standin_library(reason):
-    """Decorates a test method (or a test class's every test) that needs a fault only the stand-in library can
-    inject: it runs against the stand-in whatever library the other tests use; reason says which fault."""
+    """Decorates a test method (or a test class's every test, with its setUp and tearDown) that needs a fault only
+    the stand-in library can inject: it runs against the stand-in whatever library the other tests use; reason says
+    which fault. Cleanups that a test added run after it, against the library of the other tests."""
     def decorate(target):
         if isinstance(target, type):
+            # setUp and tearDown too: a class's fixture is made with the library its tests run against.
             for name in dir(target):
-                if name.startswith("test") and callable(getattr(target, name)):
+                if (name.startswith("test") or name in ("setUp", "tearDown")) and callable(getattr(target, name)):
                     setattr(target, name, decorate(getattr(target, name)))
             return target
 
@@ -184,10 +201,15 @@ def needs_standin_library(reason):
     return decorate
 
 
+def scaled(seconds):
+    """A time limit in seconds, stretched where programs run slowly (SLOW)."""
+    return seconds * SLOW
+
+
 def run(program, args=(), timeout=120, env=None, **kwargs):
     """Runs a Windows program under Wine; returns the CompletedProcess (stdout and stderr as bytes)."""
     ensure_prefix()
-    return subprocess.run([WINE, program, *args], env=environment(env), timeout=timeout,
+    return subprocess.run([WINE, program, *args], env=environment(env), timeout=scaled(timeout),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
 
 

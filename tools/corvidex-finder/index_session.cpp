@@ -93,7 +93,7 @@ IndexFailure CIndexSession::OpenFailure(const corvidex_search::PairOpenFailure& 
     default:
       break;
   }
-  if (corvidex_search::NoDatabaseThere(failure.errorCode)) {
+  if (corvidex_search::NoDatabaseThere(failure.errorCode, failure.path)) {
     // The library finds no database there: the folder is missing, or Corvidex has not written one into it yet.
     const DWORD attributes = GetFileAttributesA(failure.path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -159,7 +159,7 @@ SnippetOutcome CIndexSession::Snippet(const corvidex_search::SearchHit& hit, con
   CIndexReader database(*m_api, path.c_str());  // only the database the hit came from
   if (!database.Get()) {
     // A recent database that is gone was merged into the index since the search: the hit's document is no more.
-    if (!(recent && corvidex_search::NoDatabaseThere(database.ErrorCode()))) {
+    if (!(recent && corvidex_search::NoDatabaseThere(database.ErrorCode(), path))) {
       outcome.failure = OpenFailure({hit.database, database.ErrorCode(), path}, recent ? AnsiToWide(path) : shown);
     }
     return outcome;

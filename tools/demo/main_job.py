@@ -2,7 +2,7 @@
 """The main job: from the mail client to the index and back to a message on screen.
 
 Runs the mail client stand-in under Wine with Corvidex (its shipped Corvidex.conf, which decodes messages), Pickwire
-and the stand-in full-text library on a copy of the bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
+and the full-text library (the real one where it was built, else the stand-in) on a copy of the bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
 corvidex-search, sends the first hit to Pickwire with corvidex-search --open, and prints what happened: the summary
 box, the hits and the message the client now shows. Then it opens the search window, corvidex-finder, types a
 Japanese word into it (through window messages, with finder-probe), and opens the first hit from the window with

@@ -28,7 +28,13 @@ void PauseBeforeRetry() {
 
 }  // namespace
 
-bool NoDatabaseThere(int errorCode) { return errorCode == kEstErrorIo; }
+bool NoDatabaseThere(int errorCode, const std::string& path) {
+  return errorCode == kEstErrorIo || (errorCode == kEstErrorDatabase && FolderIsEmpty(path));
+}
+
+IndexOpenFailure PairOpenFailure::Kind() const {
+  return NoDatabaseThere(errorCode, path) ? IndexOpenFailure::kOther : ClassifyOpenError(errorCode);
+}
 
 CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath,
                                          int busyRetryMilliseconds)
@@ -50,7 +56,7 @@ void CDatabasePairReader::Open(const CEstraierApi& api) {
   const int indexError = m_index->ErrorCode();
   if (!m_index->Get()) {
     m_index.reset();
-    if (!NoDatabaseThere(indexError)) {
+    if (!NoDatabaseThere(indexError, m_indexPath)) {
       m_failure = PairOpenFailure{HitDatabase::kIndex, indexError, m_indexPath};
       return;
     }
@@ -63,7 +69,7 @@ void CDatabasePairReader::Open(const CEstraierApi& api) {
     if (!m_recent->Get()) {
       m_recent.reset();
       // A folder without a database yet (the plug-in's writer is creating it) is no recent database either.
-      if (!NoDatabaseThere(recentError)) {
+      if (!NoDatabaseThere(recentError, m_recentPath)) {
         m_index.reset();
         m_failure = PairOpenFailure{HitDatabase::kRecent, recentError, m_recentPath};
         return;

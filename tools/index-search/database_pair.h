@@ -26,12 +26,14 @@ struct PairOpenFailure {
   int errorCode = 0;
   std::string path;
 
-  IndexOpenFailure Kind() const { return ClassifyOpenError(errorCode); }
+  // What the failure stands for; a folder without a database in it is no damage (kOther, see NoDatabaseThere).
+  IndexOpenFailure Kind() const;
 };
 
-// True for an open error that means no database at the place: the library's I/O error, which it gives for a folder
-// that does not exist or holds no database yet.
-bool NoDatabaseThere(int errorCode);
+// True for an open error of the folder path that means no database there: the library's I/O error, which it gives
+// for a folder that does not exist, or its database error for a folder that holds nothing (made, and no database
+// written into it yet; the real library gives error 4 for any folder without a database).
+bool NoDatabaseThere(int errorCode, const std::string& path);
 
 class CDatabasePairReader {
  public:

@@ -1,7 +1,6 @@
 #include "hit_merge.h"
 
 #include <climits>
-#include <unordered_set>
 
 #include "date_instant.h"
 #include "index/estraier_objects.h"
@@ -31,15 +30,23 @@ std::optional<DatabaseResult> SearchDatabase(const CEstraierApi& api, ESTDB* db,
   return result;
 }
 
-int HitsInBoth(const CEstraierApi& api, const DatabasePair& databases, const DatabaseResult& index,
-               const DatabaseResult& recent) {
-  const std::unordered_set<int> indexIds(index.ids.begin(), index.ids.end());
-  int both = 0;
-  for (const int id : recent.ids) {
+std::unordered_set<int> IndexIdsHeldByRecent(const CEstraierApi& api, const DatabasePair& databases) {
+  std::unordered_set<int> held;
+  if (!databases.index || !databases.recent || !api.est_db_iter_init(databases.recent, nullptr)) return held;
+  for (int id; (id = api.est_db_iter_next(databases.recent)) > 0;) {
+    // A URI stuck without a document (a write cut short by a full disk) holds nothing.
     const std::optional<std::string> uri = ReadAttribute(api, databases.recent, id, "@uri");
-    if (uri && indexIds.count(api.est_db_uri_to_id(databases.index, uri->c_str()))) ++both;
+    if (!uri) continue;
+    const int indexId = api.est_db_uri_to_id(databases.index, uri->c_str());
+    if (indexId > 0) held.insert(indexId);
   }
-  return both;
+  return held;
+}
+
+int ListedIndexHits(const DatabaseResult& index, const std::unordered_set<int>& held) {
+  int listed = 0;
+  for (const int id : index.ids) listed += held.count(id) ? 0 : 1;
+  return listed;
 }
 
 CHitMerge::CHitMerge(const CEstraierApi& api, const DatabasePair& databases, DatabaseResult index,

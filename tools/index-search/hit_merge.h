@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "database_pair.h"
@@ -23,8 +24,9 @@ enum class MergeOrder {
 };
 
 // The merge order of a library order expression: "[SCD]" by score; "@cdate NUMD" and "@cdate NUMA" by date. Empty
-// is the library's own order, by score when the query has a phrase; without one it is by document id, and the ids
-// of two databases say nothing about each other, so the index's hits come first (as any other expression does).
+// is the library's own order, by score when the query has a phrase; without one it has none to speak of (the real
+// library's follows its table of URIs natively, the stand-in's the ids), so the index's hits come first (as with
+// any other expression).
 MergeOrder MergeOrderOf(const std::string& order, bool hasPhrase);
 
 // One database's result in the library's order, with the score of each id (-1 where the library gives none).
@@ -38,11 +40,13 @@ struct DatabaseResult {
 std::optional<DatabaseResult> SearchDatabase(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
                                              const std::string& order, int skip);
 
-// How many of the recent database's hits stand for a document that is among the index's hits too (their URI is the
-// index's URI of one of its hit ids): those index hits are not listed, so the count of a merged result is the two
-// counts less this one.
-int HitsInBoth(const CEstraierApi& api, const DatabasePair& databases, const DatabaseResult& index,
-               const DatabaseResult& recent);
+// The index's ids of the URIs that the recent database holds a current document of (HeldByRecent): that document
+// stands for them, so they are never listed, whether it matches a search or not. One walk over the recent database,
+// which is small (the mail since the last merge). Empty without a recent database.
+std::unordered_set<int> IndexIdsHeldByRecent(const CEstraierApi& api, const DatabasePair& databases);
+
+// How many of the index's hits a merge lists: those that the recent database does not hold.
+int ListedIndexHits(const DatabaseResult& index, const std::unordered_set<int>& held);
 
 struct MergedHit {
   int score = -1;
@@ -50,9 +54,9 @@ struct MergedHit {
 };
 
 // Walks the two results in merge order as far as it is asked, reading the attributes of no id before it is reached.
-// Ids whose "@uri" reads null (removed or replaced since the last optimisation) are passed over, and so are the
-// index's ids whose URI the recent database holds: its document of that URI is the current one. On equal keys the
-// index's hit comes first.
+// Ids whose "@uri" reads null (a document removed since the search) are passed over, and so are the index's ids
+// whose URI the recent database holds: its document of that URI is the current one. On equal keys the index's hit
+// comes first.
 class CHitMerge {
  public:
   CHitMerge(const CEstraierApi& api, const DatabasePair& databases, DatabaseResult index, DatabaseResult recent,

@@ -20,7 +20,7 @@ std::optional<HitPage> SearchHitPage(const CEstraierApi& api, ESTDB* db, const S
   page.total = skip + static_cast<int>(round->ids.size());
   for (std::size_t i = 0; i < round->ids.size() && static_cast<int>(page.hits.size()) < pageSize; ++i) {
     std::optional<SearchHit> hit = ReadHit(api, db, round->ids[i], recent);
-    if (!hit) continue;  // removed or replaced since the last optimisation, or replaced in the recent database
+    if (!hit) continue;  // removed since the search
     page.hits.push_back(RankedHit{skip + static_cast<int>(i) + 1, round->scores[i], std::move(*hit)});
   }
   return page;
@@ -39,11 +39,13 @@ std::optional<HitPage> SearchHitPage(const CEstraierApi& api, const DatabasePair
     return page;
   }
   std::optional<DatabaseResult> recent;
+  std::unordered_set<int> held;
   if (databases.recent) {
     recent = SearchDatabase(api, databases.recent, query, order, 0);
     if (!recent) return fail(HitDatabase::kRecent);
+    held = IndexIdsHeldByRecent(api, databases);
   }
-  if (!recent || recent->ids.empty()) {
+  if (!recent || (recent->ids.empty() && held.empty())) {
     std::optional<HitPage> page = SearchHitPage(api, databases.index, query, order, skip, pageSize, databases.recent);
     if (!page) return fail(HitDatabase::kIndex);
     return page;
@@ -52,7 +54,7 @@ std::optional<HitPage> SearchHitPage(const CEstraierApi& api, const DatabasePair
   if (!index) return fail(HitDatabase::kIndex);
   if (skip < 0) skip = 0;
   HitPage page;
-  page.total = static_cast<int>(index->ids.size() + recent->ids.size()) - HitsInBoth(api, databases, *index, *recent);
+  page.total = ListedIndexHits(*index, held) + static_cast<int>(recent->ids.size());
   CHitMerge merge(api, databases, std::move(*index), std::move(*recent), MergeOrderOf(order, !query.phrase.empty()));
   for (int passed = 0; passed < skip; ++passed) {
     if (!merge.Skip()) return page;

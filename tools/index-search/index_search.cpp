@@ -30,7 +30,7 @@ std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const S
   round.full = count >= room;
   for (int i = 0; i < count && static_cast<int>(round.hits.size()) < query.maxHits; ++i) {
     std::optional<SearchHit> hit = ReadHit(api, db, ids[i], recent);
-    if (!hit) continue;  // removed or replaced since the last optimisation, or replaced in the recent database
+    if (!hit) continue;  // removed since the search, or replaced in the recent database
     round.hits.push_back(std::move(*hit));
   }
   return round;
@@ -50,6 +50,8 @@ ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const 
   if (!condition) return nullptr;
   if (!query.phrase.empty()) api.est_cond_set_phrase(condition, query.phrase.c_str());
   for (const std::string& expression : query.attributeExpressions) api.est_cond_add_attr(condition, expression.c_str());
+  if (query.attributeExpressions.empty() && !query.phrase.empty())
+    api.est_cond_add_attr(condition, kEveryStoredDocument);
   if (!order.empty()) api.est_cond_set_order(condition, order.c_str());
   return condition;
 }

@@ -117,6 +117,9 @@ class QueryBuilder {
     EndNot();
     UnderstoodQuery understood;
     understood.query.phrase = Phrase();
+    // The library reads a missing or unreadable date as -1, which is before every day: a range without a start
+    // would hold every message without a date.
+    if (rangeEnds_ && !rangeStarts_) expressions_.push_back(kReadableDate);
     understood.query.attributeExpressions = std::move(expressions_);
     understood.wordsToMark = std::move(wordsToMark_);
     understood.hasWords = std::any_of(clauses_.begin(), clauses_.end(), [](const Clause& c) { return !c.excluded; });
@@ -273,6 +276,8 @@ class QueryBuilder {
       expressions_.push_back("@cdate NUMLT " + LibraryDate(*until, clock_.utcOffsetMinutes));
       shown += (shown.empty() ? "" : " ") + std::string("before:") + LocalDay(*until, clock_.utcOffsetMinutes);
     }
+    rangeStarts_ = rangeStarts_ || from.has_value();
+    rangeEnds_ = rangeEnds_ || until.has_value();
     reading_.push_back(shown);
   }
 
@@ -300,6 +305,7 @@ class QueryBuilder {
   const QueryClock& clock_;
   std::vector<Clause> clauses_;
   std::vector<std::string> expressions_;
+  bool rangeStarts_ = false, rangeEnds_ = false;  // a date filter gave a start, an end
   std::vector<std::string> wordsToMark_;
   std::vector<std::string> reading_;
   std::vector<std::string> notUnderstood_;

@@ -41,8 +41,11 @@ struct UnderstoodQuery {
 //   a multipart/mixed message; after: before: date: a day, month, year, today, yesterday, 7d, 2w, 3m, 1y
 //   (query_dates.h), after: from its start on, before: before its start, date: within it. The library compares
 //   the messages' dates as instants, so mail of any time zone is in its place.
-// - a filter left out ("-from:x") also leaves out messages without that field (the library never matches a missing
-//   attribute); -after: is before:, -before: is after:, and -date: of a whole span is ignored (it needs an OR).
+// - a filter left out ("-from:x") finds every message that does not match, those without that field too (the
+//   library reads a missing attribute as an empty value); -after: is before:, -before: is after:, and -date: of a
+//   whole span is ignored (it needs an OR). A date range holds only messages whose date the library can read: it
+//   reads a missing or unreadable one as -1, so a range without a start (before:, -after:) also asks for
+//   kReadableDate.
 // - a filter whose value cannot be read (after:2009-13, has:star, folder:/) is searched as the plain words it was
 //   typed as; one with no value (from:) is ignored. Both are listed in notUnderstood.
 // - full-width forms are the same as their ASCII ones (ｆｒｏｍ：, the ideographic space, “ ” and ＂, full-width
@@ -50,5 +53,8 @@ struct UnderstoodQuery {
 // - with nothing wanted but words left out, the phrase starts from every document ("[UVSET] ANDNOT 広告").
 // The clock is kept to the years up to 9999 and to offsets of at most a day.
 UnderstoodQuery UnderstandQuery(std::string_view utf8, const QueryClock& clock);
+
+// The expression that a date range without a start adds: a date the library can read, from 1970 on.
+inline constexpr const char* kReadableDate = "@cdate NUMGE 0";
 
 }  // namespace corvidex_search

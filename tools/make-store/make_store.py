@@ -8,6 +8,9 @@ message in code page 932 with CR-LF line ends. The output depends on the argumen
     make_store.py --messages 50000 --mime --out DIR    the same with bodies as mail programs send them: a mix of
                                                        ISO-2022-JP, base64 and quoted-printable UTF-8, multipart
                                                        mail with attachments, and 8bit code page 932
+    make_store.py --messages 10000 --heavy --out DIR   text-heavy mail for the full-text library's benchmarks:
+                                                       bodies of 100 to 600 words of a large vocabulary, half of
+                                                       the messages Japanese
 
 The client returns 8bit mail in its code page (932) and 7bit mail as it was sent, so MIME-encoded messages are
 written as they travel: ISO-2022-JP and transfer encodings are plain ASCII.
@@ -15,6 +18,7 @@ written as they travel: ISO-2022-JP and transfer encodings are plain ASCII.
 import argparse
 import base64
 import datetime
+import itertools
 import quopri
 import os
 import random
@@ -294,6 +298,55 @@ def corpus_body(rng, japanese):
     return "\n\n".join(paragraphs) + "\n"
 
 
+def _heavy_vocabularies():
+    """Words of running text for --heavy bodies, most frequent first: made-up English words of two to four
+    syllables, and Japanese words of two or three kanji of JIS level 1 (every one of them in code page 932 and in
+    ISO-2022-JP) or of katakana."""
+    rng = random.Random(26)
+    syllables = [c + v for c in "bdfghklmnprstvwz" for v in "aeiou"] + ["ch" + v for v in "aeiou"]
+    english = sorted({"".join(rng.choice(syllables) for _ in range(rng.randint(2, 4))) for _ in range(6000)})
+    kanji = [bytes([lead, trail]).decode("cp932") for lead in range(0x88, 0x98)
+             for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)) if (lead, trail) >= (0x88, 0x9F)]
+    katakana = [chr(c) for c in range(ord("ア"), ord("ン") + 1)]
+    japanese = sorted({"".join(rng.choice(kanji) for _ in range(rng.randint(2, 3))) for _ in range(5000)}
+                      | {"".join(rng.choice(katakana) for _ in range(rng.randint(3, 5))) + "ー" for _ in range(1000)})
+    rng.shuffle(english)
+    rng.shuffle(japanese)
+    return english, japanese
+
+
+HEAVY_ENGLISH, HEAVY_JAPANESE = _heavy_vocabularies()
+
+
+def _zipf(size):
+    """Cumulative weights of words whose frequency falls with their rank, as in running text."""
+    return list(itertools.accumulate(1 / rank for rank in range(1, size + 1)))
+
+
+HEAVY_WEIGHTS = {id(HEAVY_ENGLISH): _zipf(len(HEAVY_ENGLISH)), id(HEAVY_JAPANESE): _zipf(len(HEAVY_JAPANESE))}
+PARTICLES = ["は", "が", "を", "に", "の", "と", "で", "から", "まで", "について"]
+
+
+def heavy_body(rng, japanese):
+    """100 to 600 words in sentences of 5 to 15 words, paragraphs of 2 to 6 sentences."""
+    vocabulary = HEAVY_JAPANESE if japanese else HEAVY_ENGLISH
+    words = rng.choices(vocabulary, cum_weights=HEAVY_WEIGHTS[id(vocabulary)], k=rng.randint(100, 600))
+    sentences = []
+    while words:
+        length = rng.randint(5, 15)
+        sentence, words = words[:length], words[length:]
+        if japanese:
+            sentences.append("".join(word + rng.choice(PARTICLES) for word in sentence[:-1]) + sentence[-1] + "。")
+        else:
+            sentences.append(" ".join(sentence).capitalize() + ".")
+    paragraphs = []
+    while sentences:
+        count = rng.randint(2, 6)
+        paragraphs.append(("" if japanese else " ").join(sentences[:count]))
+        sentences = sentences[count:]
+    return "\n\n".join(paragraphs) + "\n"
+
+
 # The share of each kind of message in a --mime corpus; the rest are 8bit code page 932 as without --mime.
 MIME_MIX = [("jis", 0.40), ("base64", 0.12), ("qp", 0.08), ("multipart", 0.10)]
 
@@ -314,7 +367,7 @@ def mime_kind(rng, body):
     return None
 
 
-def write_corpus(out, count, seed, mime=False):
+def write_corpus(out, count, seed, mime=False, heavy=False):
     rng = random.Random(seed)
     mime_rng = random.Random(seed + 1)  # its own draws, so that the messages are those of the corpus without --mime
     # The first folder holds a third of the messages, and never fewer than 260 when there are that many.
@@ -327,12 +380,12 @@ def write_corpus(out, count, seed, mime=False):
     styles = ["jis", "jis", "sjis", "utf8", "raw"]
     for number, folder in enumerate(folders, 1):
         counters[folder] = counters.get(folder, 0) + 1
-        japanese = rng.random() < 0.7
+        japanese = rng.random() < (0.5 if heavy else 0.7)
         sender, recipient = rng.sample(people, 2)
         subject_sentences = JAPANESE_SENTENCES if japanese else ENGLISH_SENTENCES
         subject = rng.choice(subject_sentences).rstrip("。.")[:30] + f" ({number})"
         when = start + datetime.timedelta(minutes=17 * number + rng.randint(0, 16))
-        body = corpus_body(rng, japanese)
+        body = heavy_body(rng, japanese) if heavy else corpus_body(rng, japanese)
         text = message_text(number, when, sender, [recipient], subject, body, style=rng.choice(styles),
                             mailer=rng.randrange(len(MAILERS)))
         kind = mime_kind(mime_rng, body) if mime else None
@@ -357,11 +410,15 @@ def main():
     parser.add_argument("--mime", action="store_true",
                         help="a generated corpus with messages as mail programs send them (ISO-2022-JP, base64 and "
                              "quoted-printable UTF-8, multipart with attachments) beside 8bit ones")
+    parser.add_argument("--heavy", action="store_true",
+                        help="a generated corpus of text-heavy messages (100 to 600 words, half of them Japanese)")
     args = parser.parse_args()
     if args.messages is not None and args.messages < 0:
         parser.error("--messages must not be negative")
     if args.mime and args.sample:
         parser.error("--mime is for a generated corpus; the sample store has its MIME messages already")
+    if args.heavy and args.sample:
+        parser.error("--heavy is for a generated corpus")
     if os.path.exists(args.out):
         if not os.path.isdir(os.path.join(args.out, "Account")) and os.listdir(args.out):
             parser.error(f"{args.out} exists and is no mail store; not replacing it")
@@ -370,7 +427,7 @@ def main():
     if args.sample:
         write_sample(args.out)
     else:
-        write_corpus(args.out, args.messages, args.seed, args.mime)
+        write_corpus(args.out, args.messages, args.seed, args.mime, args.heavy)
     return 0
 
 

@@ -7,12 +7,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "database_pair.h"
+#include "helper_process.h"
 #include "hit_page.h"
 #include "index/index_path.h"
 #include "index_search.h"
@@ -75,20 +77,21 @@ struct MergeCase {
   int total;
 };
 
-// Scores (the stand-in's): r-new 5, i5 4, i3 3, current 2, i1 1; the stale index documents 6 and 7.
+// Scores (the stand-in's): r-new 5, i5 4, i3 3, current 2, i1 1; the stale index documents 6 and 7. The count is
+// that of the hits listed.
 // clang-format off
 const MergeCase kCases[] = {
-    {"relevance", Layout::kBoth, kWord, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
-    {"own order with words", Layout::kBoth, kWord, "", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 6},
-    {"newest by instant", Layout::kBoth, kWord, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 6},
-    {"oldest, no date first", Layout::kBoth, kWord, "@cdate NUMA", 0, 10, {"i5", "i1", "current", "i3", "r-new"}, 6},
+    {"relevance", Layout::kBoth, kWord, "[SCD]", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 5},
+    {"own order with words", Layout::kBoth, kWord, "", 0, 10, {"r-new", "i5", "i3", "current", "i1"}, 5},
+    {"newest by instant", Layout::kBoth, kWord, "@cdate NUMD", 0, 10, {"r-new", "i3", "current", "i1", "i5"}, 5},
+    {"oldest, no date first", Layout::kBoth, kWord, "@cdate NUMA", 0, 10, {"i5", "i1", "current", "i3", "r-new"}, 5},
     {"no order", Layout::kBoth, kEverything, "", 0, 10, {"i1", "i3", "i5", "r-new", "current", "edited"}, 6},
-    {"page across both", Layout::kBoth, kWord, "[SCD]", 2, 2, {"i3", "current"}, 6},
-    {"last page", Layout::kBoth, kWord, "@cdate NUMD", 4, 2, {"i5"}, 6},
-    {"page beyond the end", Layout::kBoth, kWord, "[SCD]", 8, 2, {}, 6},
-    // The recent database finds nothing, and the index's stale document is still not listed: the current one of
-    // its URI no longer matches.
-    {"stale, recent finds none", Layout::kBoth, {"", "@title STREQ edited-stale"}, "", 0, 10, {}, 1},
+    {"page across both", Layout::kBoth, kWord, "[SCD]", 2, 2, {"i3", "current"}, 5},
+    {"last page", Layout::kBoth, kWord, "@cdate NUMD", 4, 2, {"i5"}, 5},
+    {"page beyond the end", Layout::kBoth, kWord, "[SCD]", 8, 2, {}, 5},
+    // The recent database finds nothing, and the index's stale document is still not listed (nor counted): the
+    // current one of its URI no longer matches.
+    {"stale, recent finds none", Layout::kBoth, {"", "@title STREQ edited-stale"}, "", 0, 10, {}, 0},
     {"recent absent", Layout::kIndexOnly, kWord, "[SCD]", 0, 10, {"edited-stale", "stale", "i5", "i3", "i1"}, 5},
     {"index absent", Layout::kRecentOnly, kWord, "@cdate NUMA", 0, 10, {"current", "r-new"}, 2},
 };
@@ -192,14 +195,45 @@ TEST_F(HitMergeStandin, NeitherDatabaseThereIsTheIndexMissing) {
   const CDatabasePairReader databases(api, indexPath);
   ASSERT_FALSE(databases.Ok());
   EXPECT_EQ(databases.Failure()->database, HitDatabase::kIndex);
-  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode));
+  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode, databases.Failure()->path));
   EXPECT_EQ(databases.Failure()->path, indexPath);
 }
 
+// The library gives a folder that holds no database a database error (4), as it gives a damaged database: an empty
+// folder (a writer has just made it, or a user did) is no database there, not damage.
+TEST_F(HitMergeStandin, AnEmptyFolderIsNoDatabaseThere) {
+  fs::remove_all(recentPath);
+  fs::create_directory(recentPath);
+  {
+    const CDatabasePairReader databases(api, indexPath);
+    ASSERT_TRUE(databases.Ok());
+    EXPECT_NE(databases.Get().index, nullptr);
+    EXPECT_EQ(databases.Get().recent, nullptr);
+  }
+  fs::remove_all(indexPath);
+  fs::create_directory(indexPath);
+  fs::remove_all(recentPath);
+  const CDatabasePairReader databases(api, indexPath);
+  ASSERT_FALSE(databases.Ok());
+  EXPECT_EQ(databases.Failure()->errorCode, kEstErrorDatabase);
+  EXPECT_TRUE(corvidex_search::NoDatabaseThere(databases.Failure()->errorCode, databases.Failure()->path));
+  EXPECT_EQ(databases.Failure()->Kind(), IndexOpenFailure::kOther);
+  // A folder with anything in it that the library cannot open stays damaged.
+  std::FILE* file = std::fopen((indexPath + "/_meta").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  const CDatabasePairReader damaged(api, indexPath);
+  ASSERT_FALSE(damaged.Ok());
+  EXPECT_EQ(damaged.Failure()->Kind(), IndexOpenFailure::kDamaged);
+}
+
+// The writer is another program's (estraier-holder): within one process the library refuses a second open at once.
 TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAgain) {
   int ec = 0;
-  ESTDB* writer = api.est_db_open(recentPath.c_str(), ESTDBWRITER, &ec);
-  ASSERT_NE(writer, nullptr) << ec;
+  HelperProcess writer;
+  const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+  ASSERT_TRUE(writer.Start({recentPath, "open", std::to_string(ESTDBWRITER), ready, release}));
+  ASSERT_TRUE(WaitForFile(ready));
   {
     const CDatabasePairReader databases(api, indexPath);
     ASSERT_FALSE(databases.Ok());
@@ -211,20 +245,24 @@ TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAga
     EXPECT_NE(indexWriter, nullptr) << ec;
     if (indexWriter) api.est_db_close(indexWriter, &ec);
   }
-  api.est_db_close(writer, &ec);
+  std::fclose(std::fopen(release.c_str(), "wb"));
+  EXPECT_EQ(writer.Wait(), 0);
 }
 
 TEST_F(HitMergeStandin, AWriterThatLetsGoWithinTheRetryTimeIsWaitedOutAndOneThatHoldsOnIsBusy) {
   for (const bool letsGo : {true, false}) {
-    int ec = 0;
-    ESTDB* writer = api.est_db_open(recentPath.c_str(), ESTDBWRITER, &ec);
-    ASSERT_NE(writer, nullptr) << ec;
+    SCOPED_TRACE(letsGo ? "lets go" : "holds on");
+    HelperProcess writer;
+    const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+    fs::remove(ready);
+    fs::remove(release);
+    ASSERT_TRUE(writer.Start({recentPath, "open", std::to_string(ESTDBWRITER), ready, release}));
+    ASSERT_TRUE(WaitForFile(ready));
     // A short burst of the quiet updates' writer, or another program that keeps the database.
     std::thread burst([&] {
       if (!letsGo) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      int closeError = 0;
-      api.est_db_close(writer, &closeError);
+      std::fclose(std::fopen(release.c_str(), "wb"));
     });
     {
       const CDatabasePairReader databases(api, indexPath, CDatabasePairReader::kBusyRetryMilliseconds);
@@ -234,7 +272,8 @@ TEST_F(HitMergeStandin, AWriterThatLetsGoWithinTheRetryTimeIsWaitedOutAndOneThat
       }
     }
     burst.join();
-    if (!letsGo) api.est_db_close(writer, &ec);
+    if (!letsGo) std::fclose(std::fopen(release.c_str(), "wb"));
+    EXPECT_EQ(writer.Wait(), 0);
   }
 }
 
@@ -264,7 +303,8 @@ TEST_F(HitMergeStandin, APageReadsOnlyAsFarAsItReaches) {
       corvidex_search::SearchHitPage(api, databases.Get(), SearchQuery{"見積", {}, 1}, "@cdate NUMD", 0, 3);
   api.est_db_get_doc_attr = realGetDocAttr;
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->total, 305 + 2 - 1);
+  // The index's 305 hits less the two whose URIs the recent database holds, and the recent database's two.
+  EXPECT_EQ(page->total, 305 - 2 + 2);
   ASSERT_EQ(page->hits.size(), 3u);
   EXPECT_EQ(page->hits[0].hit.subject, "r-new");
   EXPECT_LT(attributeReads, 40);

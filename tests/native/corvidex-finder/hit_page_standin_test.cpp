@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,63 @@ TEST_F(HitPageStandin, PagesCountTheWholeResultAndRankFromTheSkip) {
   ASSERT_TRUE(beyond);
   EXPECT_EQ(beyond->total, 3);
   EXPECT_TRUE(beyond->hits.empty());
+}
+
+// The quiet updates remove documents without cleaning their words, and a merge replaces them so: the library's
+// phrase still finds them until the index is optimised. They are neither listed nor counted, and the ranks of a
+// later page follow on from the first page's.
+TEST_F(HitPageStandin, DocumentsRemovedWithoutCleaningAreNeitherListedNorCounted) {
+  ASSERT_TRUE(api.est_db_out_doc(db, ids[1], 0));  // 再見積, the best hit
+  int ec = 0;
+  ASSERT_TRUE(api.est_db_close(db, &ec));
+  db = api.est_db_open((dir + "/index").c_str(), ESTDBREADER, &ec);
+  ASSERT_NE(db, nullptr) << ec;
+  const SearchQuery query{"見積", {}, 1};
+  const auto first = SearchHitPage(api, db, query, "", 0, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->total, 2);
+  ASSERT_EQ(first->hits.size(), 1u);
+  EXPECT_EQ(first->hits[0].rank, 1);
+  const auto second = SearchHitPage(api, db, query, "", 1, 1);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(second->hits.size(), 1u);
+  EXPECT_EQ(second->hits[0].rank, 2);
+  EXPECT_NE(second->hits[0].hit.subject, first->hits[0].hit.subject);
+  EXPECT_EQ(second->total, 2);
+}
+
+// The library reads a missing attribute as an empty value and a missing date as -1: a filter turned round finds the
+// messages without the field too, and a range without a start leaves out a message without a date.
+TEST_F(HitPageStandin, FiltersTurnedRoundFindMessagesWithoutTheFieldAndDateRangesNeedADate) {
+  ESTDOC* doc = api.est_doc_new();
+  api.est_doc_add_attr(doc, "@uri", "cvdx:Z:\\s\\Account\\a\\in:5.eml");
+  api.est_doc_add_attr(doc, "@title", "undated");
+  api.est_doc_add_attr(doc, "@author", "Tanaka <tanaka@example.com>");
+  api.est_doc_add_attr(doc, "@content-type", "multipart/mixed; boundary=x");
+  api.est_doc_add_text(doc, "見積");
+  ASSERT_TRUE(api.est_db_put_doc(db, doc, ESTPDCLEAN));
+  api.est_doc_delete(doc);
+  using Set = std::set<std::string>;
+  const struct {
+    const char* text;
+    Set subjects;
+  } cases[] = {
+      {"見積 -from:tanaka", {"見積のお願い", "再見積", "Re: 見積"}},
+      {"見積 -has:attachment", {"見積のお願い", "再見積", "Re: 見積"}},
+      {"見積 from:tanaka", {"undated"}},
+      {"見積 before:2024-01-02", {"見積のお願い"}},
+      {"見積 -after:2024-01-02", {"見積のお願い"}},
+      {"見積 after:2024-01-02", {"再見積", "Re: 見積"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto query = corvidex_finder::BuildFinderQuery(c.text, {}, corvidex_search::QueryClock{0, 540});
+    const auto page = SearchHitPage(api, db, query.query, query.orderExpression, 0, 10);
+    ASSERT_TRUE(page);
+    const std::vector<std::string> found = Subjects(*page);
+    EXPECT_EQ(Set(found.begin(), found.end()), c.subjects);
+    EXPECT_EQ(page->total, static_cast<int>(c.subjects.size()));
+  }
 }
 
 // The library reads words separated by spaces as one phrase of adjacent words; the search box's words are each

@@ -88,6 +88,12 @@ int FakeUriToId(ESTDB* db, const char*) {
   EXPECT_EQ(db, kEmptyRecent);
   return -1;  // the recent database holds none of the index's URIs
 }
+// The recent database is empty: its walk gives no id.
+int FakeIterInit(ESTDB* db, const char*) {
+  EXPECT_EQ(db, kEmptyRecent);
+  return 1;
+}
+int FakeIterNext(ESTDB*) { return 0; }
 char* FakeGetDocAttr(ESTDB*, int id, const char* name) {
   const auto document = fake.documents.find(id);
   if (document == fake.documents.end()) return nullptr;
@@ -115,6 +121,8 @@ class IndexSearch : public ::testing::Test {
     api.est_db_search = FakeSearch;
     api.est_db_get_doc_attr = FakeGetDocAttr;
     api.est_db_uri_to_id = FakeUriToId;
+    api.est_db_iter_init = FakeIterInit;
+    api.est_db_iter_next = FakeIterNext;
     api.free = FakeFree;
   }
   void TearDown() override {
@@ -208,8 +216,10 @@ TEST_F(IndexSearch, ARecentDatabaseWithoutHitsLeavesTheIndexToTheLibrarysSkipAnd
   const auto page = corvidex_search::SearchHitPage(api, corvidex_search::DatabasePair{kDatabase, kEmptyRecent},
                                                    SearchQuery{"w", {}, 1}, "@cdate NUMD", 2, 3);
   ASSERT_TRUE(page);
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"phrase w", "order @cdate NUMD", "skip 0", "search recent",
-                                                  "phrase w", "order @cdate NUMD", "skip 2"}));
+  // A phrase alone asks for "@uri" too, so that the library's count leaves out removed documents.
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"phrase w", "attr @uri", "order @cdate NUMD", "skip 0", "search recent",
+                                      "phrase w", "attr @uri", "order @cdate NUMD", "skip 2"}));
   EXPECT_EQ(page->total, 8);
   std::vector<std::vector<int>> seen;  // rank, id
   for (const auto& ranked : page->hits) seen.push_back({ranked.rank, ranked.hit.id});

@@ -3,11 +3,13 @@
 // writer only for what changes it, and the merge of the recent database into the index.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "autoindex/batch_writer.h"
+#include "helper_process.h"
 #include "index/estraier_db.h"
 #include "index/index_path.h"
 #include "index/message_indexer.h"
@@ -72,6 +74,25 @@ class BatchWriter : public ::testing::Test {
     ASSERT_TRUE(db.Close());
   }
 
+  // The error code of an open of the database at path with mode by another process (estraier-holder, beside this
+  // program, which closes it again at once): what a search program meets while the writer holds the databases.
+  // Within one process the library refuses a second open of a database at once, whoever holds it.
+  int OpenCodeElsewhere(const std::string& path, int mode) {
+    const std::string ready = dir + "/ready-" + std::to_string(++helpers);
+    HelperProcess holder;
+    if (!holder.Start({path, "open", std::to_string(mode), ready, "0"})) return -1;
+    int code = -1;
+    if (WaitForFile(ready)) {
+      if (std::FILE* file = std::fopen(ready.c_str(), "rb")) {
+        if (std::fscanf(file, "%d", &code) != 1) code = -1;
+        std::fclose(file);
+      }
+    }
+    holder.Wait();
+    return code;
+  }
+  int helpers = 0;
+
   // The URIs of the folder's documents in the database at path, read by a reader that does not wait: false while
   // a writer holds it, or when there is none.
   static bool ReadUris(const std::string& path, std::vector<std::string>& uris) {
@@ -106,23 +127,25 @@ TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseAndIsSearchableAsSoonAsItIsSto
   CBatchWriter::Outcome outcome = writer.Write(Store(1, {{kB, Message("two", "beta")}}));
   EXPECT_EQ(outcome.stored, 1);
   std::vector<std::string> uris;
-  ASSERT_TRUE(ReadUris(recent, uris));  // let go and flushed: a reader finds it
-  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kB}));
-  ASSERT_TRUE(ReadUris(index, uris));  // the large index is only read, and shared with searches meanwhile
-  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA}));
+  // Let go and flushed: a search finds it; the large index is only read, and shared with searches meanwhile.
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
+  EXPECT_EQ(OpenCodeElsewhere(index, ESTDBREADER | ESTDBLCKNB), 0);
 
   // A store that another follows keeps the recent database for it, within the hold limit.
   outcome = writer.Write(Store(1, {{kC, Message("three", "gamma")}}), true);
   EXPECT_EQ(outcome.stored, 1);
   EXPECT_FALSE(outcome.releasedForReaders);
-  EXPECT_FALSE(ReadUris(recent, uris));
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), kEstErrorLock);
   outcome = writer.Write(Store(1, {{kA, Message("one", "alpha")}}));  // current in the index: nothing stored
   EXPECT_EQ(outcome.stored, 0);
-  ASSERT_TRUE(ReadUris(recent, uris));
-  EXPECT_EQ(uris.size(), 2u);
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
   EXPECT_EQ(writer.RecentDocuments(), 2);
   EXPECT_TRUE(writer.Close());
   EXPECT_FALSE(writer.IsOpen());
+  ASSERT_TRUE(ReadUris(recent, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kB, "cvdx:" + kC}));
+  ASSERT_TRUE(ReadUris(index, uris));
+  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA}));  // the large index is never written with new mail
 }
 
 TEST_F(BatchWriter, ASweepComparesTextsAsAReaderAndStoresOnlyTheChangedOnes) {
@@ -133,15 +156,15 @@ TEST_F(BatchWriter, ASweepComparesTextsAsAReaderAndStoresOnlyTheChangedOnes) {
   CBatchWriter::Outcome outcome =
       writer.Write(Store(2, {{kA, Message("one", "alpha")}, {kB, Message("two", "newer")}}, true), true);
   EXPECT_EQ(outcome.stored, 0);
-  std::vector<std::string> uris;
-  EXPECT_TRUE(ReadUris(recent, uris));
-  EXPECT_TRUE(ReadUris(index, uris));
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
+  EXPECT_EQ(OpenCodeElsewhere(index, ESTDBREADER | ESTDBLCKNB), 0);
   EXPECT_TRUE(writer.IsOpen());  // as readers, until the caller closes them
   // The index's older text of a message that the recent database holds newer does not count as changed.
   outcome = writer.Write(Store(2, {{kB, Message("two", "beta")}, {kA, Message("one", "changed")}}, true));
   EXPECT_EQ(outcome.stored, 2);  // both differ from their current documents
   outcome = writer.Write(Store(2, {{kA, Message("one", "changed")}}, true));
   EXPECT_EQ(outcome.stored, 0);
+  writer.Close();
   CEstraierDb reader;
   ASSERT_TRUE(reader.OpenReader(recent.c_str()));
   CMessageIndexer indexer(reader, true, DocumentFormat::kRaw);
@@ -193,18 +216,20 @@ TEST_F(BatchWriter, ALookupTellsWhichMessagesHaveNoDocumentInEither) {
   // A path that could not be converted keeps its place.
   const CBatchWriter::Outcome outcome = writer.Write(Paths(2, UpdateBatch::Kind::kLookup, {kC, kA, "", kB}));
   EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
-  std::vector<std::string> uris;
-  EXPECT_TRUE(ReadUris(recent, uris));  // only read
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);  // only read
 }
 
 TEST_F(BatchWriter, ABusyDatabaseFailsTheWorkWhoseLaterBatchesAreDropped) {
-  CEstraierDb holder;
-  ASSERT_TRUE(holder.Open(recent.c_str()));  // another writer
+  HelperProcess holder;  // another program's writer
+  const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+  ASSERT_TRUE(holder.Start({recent, "open", std::to_string(ESTDBWRITER | ESTDBCREAT), ready, release}));
+  ASSERT_TRUE(WaitForFile(ready));
   CBatchWriter writer = MakeWriter();
   const CBatchWriter::Outcome outcome = writer.Write(Store(1, {{kA, Message("a", "b")}}));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kBusy);
   EXPECT_FALSE(writer.IsOpen());
-  holder.Close();
+  std::fclose(std::fopen(release.c_str(), "wb"));
+  EXPECT_EQ(holder.Wait(), 0);
   EXPECT_EQ(writer.Write(Store(1, {{kB, Message("c", "d")}})).stored, 0);
   // The work done again stores.
   EXPECT_EQ(writer.Write(Store(2, {{kB, Message("c", "d")}})).stored, 1);

@@ -300,6 +300,23 @@ TEST_F(EstraierDb, ReindexingSkipsOnlyDocumentsMadeFromTheSameTextInTheSameWay) 
   EXPECT_EQ(a.attributes.count(kSourceStampAttribute), 0u) << "with skipping off a document is as it always was";
 }
 
+// A first index (the index held no document when the job began) stores without looking up: the same documents,
+// stamped, that a later job finds unchanged.
+TEST_F(EstraierDb, AFirstIndexStoresTheSameStampedDocumentsWithoutLookingUp) {
+  using Outcome = CMessageIndexer::Outcome;
+  const std::string text = "Subject: s\r\n\r\nbody";
+  CEstraierDb db;
+  ASSERT_TRUE(db.Open(this->index.c_str()));
+  CMessageIndexer first(db, true, DocumentFormat::kRaw);
+  first.AssumeNoneStored();
+  EXPECT_EQ(first.Index("Inbox\\1", text, [&] { return text.c_str(); }), Outcome::kStored);
+  EXPECT_EQ(first.Index("Inbox\\2", "Subject: no body", [] { return "Subject: no body"; }), Outcome::kRemoved);
+  EXPECT_EQ(db.StoredSourceStamp("Inbox\\1"), "plain1:" + Md5Hex(text));
+  CMessageIndexer later(db, true, DocumentFormat::kRaw);
+  EXPECT_EQ(later.Index("Inbox\\1", text, [&] { return text.c_str(); }), Outcome::kUnchanged);
+  EXPECT_EQ(db.GetDocNum(), 1);
+}
+
 // Messages as the mail client returns them (7bit mail as sent, 8bit text in code page 932), stored with decoding:
 // each with the header attributes it gives (beside "@uri" and "@type"), its hidden texts and its text.
 TEST_F(EstraierDb, StoresDecodedDocuments) {

@@ -77,25 +77,28 @@ TEST(EstraierStandinStorage, KilledWriterLeavesADatabaseToRepairWithEverythingUp
   EXPECT_EQ(est_db_doc_num(reopened.get()), 3);
 }
 
-TEST(EstraierStandinStorage, ReadersShareTheLockAWriterHoldsItAlone) {
+// Within one process a second open of a database is refused at once, whatever its mode, as the library refuses
+// it; the locks between processes are the behaviour table's (its holder process).
+TEST(EstraierStandinStorage, ASecondOpenWithinTheProcessIsRefusedAtOnce) {
   ScratchFolder scratch("lock");
   const std::string path = scratch.path() + "/index";
   DbPtr writer = Open(path);
   ASSERT_TRUE(writer && Put(writer.get(), "cvdx:a", "one"));
   int ecode = -1;
-  EXPECT_FALSE(Open(path, kCreatingWriter | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
-  EXPECT_FALSE(Open(path, ESTDBREADER | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
+  for (int mode : {kCreatingWriter | ESTDBLCKNB, ESTDBREADER | ESTDBLCKNB, ESTDBREADER, ESTDBWRITER}) {
+    EXPECT_FALSE(Open(path, mode, &ecode));
+    EXPECT_EQ(ecode, 2) << mode;
+  }
+  // The same folder by another name is the same database.
+  EXPECT_FALSE(Open(scratch.path() + "/./index/", ESTDBREADER, &ecode));
+  EXPECT_EQ(ecode, 2);
   writer.reset();
   DbPtr reader = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
-  DbPtr second = Open(path, ESTDBREADER | ESTDBLCKNB, &ecode);
-  ASSERT_TRUE(reader && second);
-  EXPECT_EQ(est_db_doc_num(second.get()), 1);
-  EXPECT_FALSE(Open(path, ESTDBWRITER | ESTDBLCKNB, &ecode));
-  EXPECT_EQ(ecode, 3);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(est_db_doc_num(reader.get()), 1);
+  EXPECT_FALSE(Open(path, ESTDBREADER | ESTDBLCKNB, &ecode));
+  EXPECT_EQ(ecode, 2);
   reader.reset();
-  second.reset();
   EXPECT_TRUE(Open(path, ESTDBWRITER, &ecode));
   // Without any lock, a reader opens beside a writer.
   writer = Open(path);
@@ -105,9 +108,9 @@ TEST(EstraierStandinStorage, ReadersShareTheLockAWriterHoldsItAlone) {
   const std::string empty = scratch.path() + "/empty";
   fs::create_directory(empty);
   EXPECT_FALSE(Open(empty, ESTDBWRITER, &ecode));
-  EXPECT_EQ(ecode, 5);
+  EXPECT_EQ(ecode, 4);
   EXPECT_FALSE(Open(empty, ESTDBREADER, &ecode));
-  EXPECT_EQ(ecode, 5);
+  EXPECT_EQ(ecode, 4);
   EXPECT_TRUE(fs::is_empty(empty));
 }
 
@@ -390,16 +393,17 @@ TEST(EstraierStandinSearch, PhrasesFindTheSameDocumentsWhereverTheirPostingLists
   check(reader.get(), "compacted and reopened", "cvdx:3");
 }
 
+// The MD5 of the text and a line feed (no text: of nothing), across the lengths where MD5 pads into a second block.
 TEST(EstraierStandinDocument, DigestIsTheMd5OfTheTexts) {
   const struct {
     std::string text;
     const char* digest;
   } cases[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"},
-               {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-               {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65"},
-               {std::string(56, 'a'), "3b0c8ac703f828b04c6c197006d17218"},
-               {std::string(64, 'a'), "014842d480b571495a4a0363793f7367"},
-               {"日本語のテキスト", "6161712f6b31d73e38679943c0bbea92"}};
+               {"abc", "0bee89b07a248e27c83fc3d5951213c1"},
+               {std::string(54, 'a'), "3730e8179e6c91f207e1b584223fb50e"},
+               {std::string(55, 'a'), "f8b79ac8d8f1537a68fcc05f7e34be90"},
+               {std::string(63, 'a'), "18771d92fec7fc9374ef7c5a3e2ab50f"},
+               {"日本語のテキスト", "3dac798b60596cb5f3a34df1f6f2898e"}};
   ScratchFolder scratch("digest");
   DbPtr db = Open(scratch.path() + "/index");
   ASSERT_TRUE(db);
@@ -449,9 +453,9 @@ TEST(EstraierStandinTools, EstDumpListsEveryDocument) {
   EXPECT_EQ(output,
             "# database: " + path +
                 "\n# documents: 2\n# words: 7\n"
-                "\n[document 1]\n@digest=3c5eac2dcc6694bd5942af3bb30b4d00\n@id=1\n@title=件名\n@uri=cvdx:受信箱:1\n"
+                "\n[document 1]\n@digest=997906631b60502b313593db7c4be813\n@id=1\n@title=件名\n@uri=cvdx:受信箱:1\n"
                 "text: 本文です\n"
-                "\n[document 2]\n@digest=55a8b05b9ae0d266d393c668db79d1e5\n@id=2\n@uri=cvdx:受信箱:2\nhidden: 隠し\n"
+                "\n[document 2]\n@digest=000ba88a223b613df597ccb88a5fde49\n@id=2\n@uri=cvdx:受信箱:2\nhidden: 隠し\n"
                 "text: line one\ntext: line two\n");
 }
 

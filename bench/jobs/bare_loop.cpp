@@ -1,0 +1,142 @@
+// The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
+// full-text library by a loop that does nothing else (figures, not a test).
+//   corvidex_bare_loop INDEX STORE [--plain]
+// Every message file below STORE\Account is read and made into its document first, as the index job makes it with
+// Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
+// job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
+// attributes, texts and put, and the close that flushes the words. No lookups, no informer, no free-space checks,
+// no client. Prints one line: "bare loop: <documents> documents, puts <s> s, close <s> s, total <s> s, processor
+// <s> s" (the processor time of the timed part).
+// The library is the estraier.dll beside the program (the platform's search order begins with its folder).
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "index/estraier_db.h"
+#include "index/md5.h"
+#include "index/message_document.h"
+#include "mail/mail_message.h"
+#include "mail/mime_message.h"
+#include "text/code_page.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kCacheSize = 32u << 20;  // the job's (index/estraier_db.cpp)
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The processor time this process has used so far, in seconds (user and kernel).
+double ProcessorSeconds() {
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& time) {
+    return static_cast<double>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// One message made ready for its put: what the job has in hand when it calls the library.
+struct Prepared {
+  std::string path;  // the client's message path in UTF-8: "<folder>:<file name>"
+  std::string raw;   // the message as the client gives it (code page 932 and 7-bit encodings)
+  std::string stamp;
+  std::string utf8;  // --plain: the text in UTF-8, which the parsed message points into
+  DecodedMessage decoded;
+};
+
+std::string Utf8(const std::wstring& wide) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string text(bytes > 0 ? bytes - 1 : 0, '\0');
+  if (bytes > 1) WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), bytes, nullptr, nullptr);
+  return text;
+}
+
+std::vector<Prepared> Prepare(const fs::path& store, bool plain) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(store / "Account")) {
+    if (entry.is_regular_file() && entry.path().extension() == L".eml") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());  // folder by folder, each in the order of its file names, as the job
+  std::vector<Prepared> prepared(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Prepared& p = prepared[i];
+    std::ifstream in(files[i], std::ios::binary);
+    p.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    p.path = Utf8(files[i].parent_path().wstring()) + ":" + Utf8(files[i].filename().wstring());
+    p.stamp = (plain ? "plain1:" : "mime1:") + Md5Hex(p.raw);
+    if (plain) {
+      CodePageConverter converter;
+      const char* text = converter.Convert(p.raw.c_str(), kClientCodePage, kUtf8CodePage);
+      p.utf8 = text ? text : "";
+    } else {
+      p.decoded = ReadMimeMessage(p.raw);
+    }
+  }
+  return prepared;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain]\n");
+    return 1;
+  }
+  const bool plain = argc > 3 && std::string(argv[3]) == "--plain";
+  const std::vector<Prepared> prepared = Prepare(fs::path(argv[2]), plain);
+  std::vector<CMailMessage> parsed;  // --plain: the header fields and body of each text, read before the clock
+  if (plain) {
+    parsed.reserve(prepared.size());
+    for (const Prepared& p : prepared) parsed.emplace_back(p.utf8.c_str());
+  }
+
+  CEstraierApi api;
+  api.LoadLibraries(CModuleLoader::System());
+  if (!api.Bind()) {
+    std::fprintf(stderr, "corvidex_bare_loop: the full-text library cannot be loaded\n");
+    return 2;
+  }
+  int ec = 0;
+  const double processorAtStart = ProcessorSeconds();
+  const auto start = Clock::now();
+  ESTDB* db = api.est_db_open(argv[1], ESTDBWRITER | ESTDBCREAT | ESTDBLARGE, &ec);
+  if (!db) {
+    std::fprintf(stderr, "corvidex_bare_loop: cannot open %s (%d)\n", argv[1], ec);
+    return 2;
+  }
+  api.est_db_set_cache_size(db, kCacheSize, -1, -1, -1);
+  unsigned stored = 0;
+  for (std::size_t i = 0; i < prepared.size(); ++i) {
+    const Prepared& p = prepared[i];
+    if (plain ? !parsed[i].Body() : !p.decoded.hasBody) continue;
+    ESTDOC* doc = api.est_doc_new();
+    AddMessageAttributes(api, doc, p.path.c_str(), plain ? p.utf8.size() : p.raw.size());
+    AddHeaderAttributes(api, doc, plain ? parsed[i].Headers() : p.decoded.headers);
+    api.est_doc_add_attr(doc, kSourceStampAttribute, p.stamp.c_str());
+    if (plain) {
+      api.est_doc_add_text(doc, parsed[i].Body());
+    } else {
+      api.est_doc_add_text(doc, p.decoded.text.c_str());
+      for (const std::string& hidden : p.decoded.hiddenTexts) api.est_doc_add_hidden_text(doc, hidden.c_str());
+    }
+    if (api.est_db_put_doc(db, doc, ESTPDCLEAN)) ++stored;
+    api.est_doc_delete(doc);
+  }
+  const double puts = Seconds(start);
+  const auto closing = Clock::now();
+  const bool closed = api.est_db_close(db, &ec) != 0;
+  const double close = Seconds(closing);
+  std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s, processor %.3f s%s\n", stored, puts,
+              close, puts + close, ProcessorSeconds() - processorAtStart, closed ? "" : " (the close failed)");
+  api.FreeLibraries();
+  return closed ? 0 : 2;
+}

@@ -1,0 +1,66 @@
+// libFuzzer target for the ZIP archive reader and the document readers on top of it: any bytes, read as each kind of
+// document and as a bare archive, must give text that is valid UTF-8 without NULs or a reason of printable ASCII,
+// within the limits. Built and run by scripts/fuzz-attachments.sh; the fuzz build skips the CRC-32 check, so that
+// changed bytes inside stored entries reach the XML readers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "mail/attachments/attachment_text.h"
+#include "mail/attachments/zip_archive.h"
+#include "mail/charset/utf8.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+void RequirePrintable(const std::string& reason) {
+  for (const char c : reason) Require(c >= 0x20 && c <= 0x7E);
+}
+
+// Limits smaller than the shipped ones keep each run quick; their checks are the same.
+AttachmentLimits FuzzLimits() {
+  AttachmentLimits limits;
+  limits.maxTextBytes = 64 * 1024;
+  limits.zip.maxEntryBytes = 1u << 20;
+  limits.zip.maxTotalBytes = 2u << 20;
+  limits.zip.ratioFloor = 64 * 1024;
+  limits.zip.maxExtractions = 200;
+  return limits;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const AttachmentLimits limits = FuzzLimits();
+
+  ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits.zip);
+  if (archive.ok()) {
+    std::size_t extracted = 0;
+    for (const ZipEntry& entry : archive.value().Entries()) {
+      ReadResult<std::string> data = archive.value().Extract(entry);
+      if (data.ok()) extracted += data.value().size();
+      if (!data.ok()) RequirePrintable(data.failure().message);
+    }
+    Require(extracted <= limits.zip.maxTotalBytes);
+  } else {
+    RequirePrintable(archive.failure().message);
+  }
+
+  for (const char* name : {"a.docx", "a.xlsx", "a.pptx", "a.odt", "unnamed"}) {
+    const AttachmentText read = ReadAttachmentText(bytes, name, "application/octet-stream", limits);
+    std::string checked;
+    AppendUtf8Checked(read.text, checked);
+    Require(checked == read.text);
+    Require(read.text.find('\0') == std::string::npos);
+    Require(read.text.size() <= limits.maxTextBytes);
+    Require(read.outcome == AttachmentOutcome::kText || read.text.empty());
+    RequirePrintable(read.reason);
+  }
+  return 0;
+}

@@ -188,7 +188,7 @@ void CQuietUpdater::RunPhase() {
         Submit(std::move(absent));
       } else {
         HandOver();
-        ShowProgress(kCheckingStatus, m_sweep.next, m_sweep.paths.size());
+        ShowProgress(kSweepStatus, m_sweep.next, m_sweep.paths.size());
       }
       return;
   }

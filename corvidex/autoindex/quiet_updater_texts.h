@@ -5,7 +5,7 @@
 inline constexpr const char kUpdatingStatus[] =
     "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xF0\x8DX\x90V\x92\x86 ";
 // Corvidex: 変更を確認中 (the count follows): the sweep for changed messages
-inline constexpr const char kCheckingStatus[] = "Corvidex: \x95\xCF\x8D\x58\x82\xF0\x8A\x6D\x94\x46\x92\x86 ";
+inline constexpr const char kSweepStatus[] = "Corvidex: \x95\xCF\x8D\x58\x82\xF0\x8A\x6D\x94\x46\x92\x86 ";
 // Corvidex: インデックスを更新しました
 inline constexpr const char kUpdatedStatus[] =
     "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xF0\x8DX\x90V\x82\xB5\x82\xDC\x82\xB5\x82\xBD";

@@ -9,7 +9,8 @@
 void CBatchWriter::FindAbsent(const UpdateBatch& batch, std::vector<std::string>& recentUris,
                               std::vector<std::string>& indexUris) {
   if (batch.folderUtf8.empty()) return;  // without the folder's name no document can be told to be in it
-  const CPresentMessages present(batch.paths);
+  CPresentMessages present(batch.paths);
+  for (const std::string& path : batch.storedSince) present.Add(path);
   // The folder's own messages: the prefix ends with the separator of a message path, so that subfolders and
   // siblings with longer names are not searched at all.
   const std::string prefix = batch.folderUtf8 + ":";

@@ -39,4 +39,7 @@ struct UpdateBatch {
   // paths are in the client's code page and converted by the writer (many of them: the client's thread would be
   // held up converting them at once).
   bool clientPaths = false;
+  // kRemoveAbsent: UTF-8 paths of messages stored after its listing was taken (new mail that went ahead of it in
+  // the writer). They count as present: the listing could not have them.
+  std::vector<std::string> storedSince;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "autoindex/folder_removals.h"
 #include "text/code_page.h"
 
 class CUpdateWorker::CLock {
@@ -82,6 +83,9 @@ bool CUpdateWorker::Submit(UpdateBatch batch) {
   {
     const CLock lock(m_section);
     m_queuedBytes += TextBytes(batch);
+    // New mail goes ahead of the background's removals, which must then count it present.
+    NoteStoredInWaitingRemovals(m_background, batch);
+    NoteStoredInWaitingRemovals(m_urgent, batch);
     (batch.background ? m_background : m_urgent).push_back(std::move(batch));
   }
   SetEvent(m_wake);

@@ -179,17 +179,25 @@ TEST_F(BatchWriter, GoneMessagesLeaveBothDatabasesWithoutATextRead) {
     batch.clientPaths = true;
     return batch;
   };
+  const auto StoredSince = [](UpdateBatch batch, std::vector<std::string> paths) {
+    batch.storedSince = std::move(paths);
+    return batch;
+  };
   struct Case {
     const char* name;
     UpdateBatch batch;
+    std::vector<std::string> recentLeft;  // the recent database's documents of the folder afterwards
   };
+  const std::vector<std::string> siblingOnly = {"cvdx:" + sibling};
   const Case cases[] = {
       // A visit saw every message of the folder: what its own documents hold beyond them goes.
-      {"absent from a whole listing", Paths(2, kind, {kA})},
+      {"absent from a whole listing", Paths(2, kind, {kA}), siblingOnly},
       // The same listing as the client gave it, converted by the writer (the test's conversion keeps ASCII).
-      {"absent from a whole listing in the client's code page", InClientCodePage(Paths(2, kind, {kA}))},
+      {"absent from a whole listing in the client's code page", InClientCodePage(Paths(2, kind, {kA})), siblingOnly},
       // A listing compared with the last one named what is gone.
-      {"named gone", Paths(2, UpdateBatch::Kind::kRemoveGone, {kB, kC, kFolder + ":0009.eml"})},
+      {"named gone", Paths(2, UpdateBatch::Kind::kRemoveGone, {kB, kC, kFolder + ":0009.eml"}), siblingOnly},
+      // New mail stored after the listing was taken, ahead of the removal in the writer, is not gone.
+      {"stored after the listing", StoredSince(Paths(2, kind, {kA}), {kC}), {"cvdx:" + kC, "cvdx:" + sibling}},
   };
   for (const Case& c : cases) {
     writer.Close();
@@ -200,12 +208,12 @@ TEST_F(BatchWriter, GoneMessagesLeaveBothDatabasesWithoutATextRead) {
     const CBatchWriter::Outcome outcome = writer.Write(c.batch);
     writer.Close();
     EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone) << c.name;
-    EXPECT_EQ(outcome.removed, 2) << c.name;
+    EXPECT_EQ(outcome.removed, static_cast<int>(3 - c.recentLeft.size())) << c.name;
     std::vector<std::string> uris;
     ASSERT_TRUE(ReadUris(index, uris));
     EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA, "cvdx:" + sub})) << c.name;
     ASSERT_TRUE(ReadUris(recent, uris));
-    EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + sibling})) << c.name;
+    EXPECT_EQ(uris, c.recentLeft) << c.name;
   }
 }
 

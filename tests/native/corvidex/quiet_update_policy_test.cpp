@@ -189,4 +189,25 @@ TEST(FolderRemovals, OnlyTheFolderOwnMessagesBelongToIt) {
   EXPECT_FALSE(present.Contains(folder + ":0002.eml"));
 }
 
+TEST(FolderRemovals, NewMailStoredAheadOfAWaitingRemovalCountsAsPresentForIt) {
+  const auto Batch = [](UpdateBatch::Kind kind, std::string folder) {
+    UpdateBatch batch;
+    batch.kind = kind;
+    batch.folderUtf8 = std::move(folder);
+    return batch;
+  };
+  std::deque<UpdateBatch> queue = {Batch(UpdateBatch::Kind::kRemoveAbsent, "F"),
+                                   Batch(UpdateBatch::Kind::kRemoveAbsent, "G"),
+                                   Batch(UpdateBatch::Kind::kRemoveGone, "F"), Batch(UpdateBatch::Kind::kStore, "F")};
+  UpdateBatch store = Batch(UpdateBatch::Kind::kStore, "F");
+  store.messages = {{"F:0302.eml", "text"}};
+  NoteStoredInWaitingRemovals(queue, store);
+  NoteStoredInWaitingRemovals(queue, Batch(UpdateBatch::Kind::kLookup, "F"));  // stores nothing
+  const std::vector<std::string> none, stored = {"F:0302.eml"};
+  EXPECT_EQ(queue[0].storedSince, stored);
+  EXPECT_EQ(queue[1].storedSince, none);  // another folder's
+  EXPECT_EQ(queue[2].storedSince, none);  // names what is gone: a stored message is not among them
+  EXPECT_EQ(queue[3].storedSince, none);
+}
+
 }  // namespace

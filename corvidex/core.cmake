@@ -52,6 +52,9 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/autoindex_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/batch_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/batch_writer_removals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/check_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/folder_listing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/folder_removals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_update_policy.cpp)
 target_include_directories(corvidex_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})

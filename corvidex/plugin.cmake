@@ -15,6 +15,7 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/jobs/purge_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog/progress_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_updater.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_updater_reports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/quiet_update_suspension.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/search_window_launch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/autoindex/update_worker.cpp)

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "autoindex/folder_removals.h"
 #include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/index_open_failure.h"
@@ -16,9 +15,6 @@ constexpr const char* kUriScheme = "cvdx:";
 // through the library instead.
 constexpr int kDiscardAttempts = 20;
 constexpr unsigned kDiscardPauseMilliseconds = 50;
-// The longest the recent database stays held while a pass goes on: a reader's search waits at most about this long
-// (the search window retries by itself).
-constexpr auto kRecentHoldLimit = std::chrono::milliseconds(1000);
 }  // namespace
 
 CBatchWriter::CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string indexPath, bool skipUnchanged,
@@ -35,9 +31,9 @@ CBatchWriter::CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string 
 CBatchWriter::~CBatchWriter() { Close(); }
 
 bool CBatchWriter::CloseRecent() {
+  m_recentWriter = false;
   if (!m_recent.IsOpen()) return true;
   m_recentDocuments = m_recent.GetDocNum();
-  m_recentChanged = false;
   return m_recent.Close();
 }
 
@@ -82,63 +78,119 @@ bool CBatchWriter::OpenWaiting(CEstraierDb& db, const std::string& path, bool wr
   return false;
 }
 
-bool CBatchWriter::OpenForUpdate(Outcome& outcome) {
-  if (!m_recent.IsOpen()) {
-    if (!OpenWaiting(m_recent, m_recentPath, true, outcome)) return false;
-    m_recentOpenedAt = std::chrono::steady_clock::now();
+bool CBatchWriter::OpenReaders(Outcome& outcome) {
+  if (!m_recent.IsOpen() && FolderExists(m_recentPath)) {
+    Outcome open;
+    // A folder that holds no database yet (a writer that died creating it) is no recent database either.
+    if (!OpenWaiting(m_recent, m_recentPath, false, open) && open.errorCode != kEstErrorIo) {
+      Fail(outcome, open.fault, open.errorCode);
+      return false;
+    }
+    m_recentWriter = false;
   }
   // Without an index yet (no job ran), everything is new and goes to the recent database.
   return m_index.IsOpen() || !FolderExists(m_indexPath) || OpenWaiting(m_index, m_indexPath, false, outcome);
 }
 
-CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
+bool CBatchWriter::OpenRecentWriter(Outcome& outcome) {
+  if (m_recent.IsOpen() && m_recentWriter) return true;
+  CloseRecent();
+  if (!OpenWaiting(m_recent, m_recentPath, true, outcome)) return false;
+  m_recentWriter = true;
+  m_recentWriterSince = std::chrono::steady_clock::now();
+  return true;
+}
+
+CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& given, bool storeFollows) {
   Outcome outcome;
-  if (batch.pass != 0 && batch.pass == m_failedPass) {
-    if (batch.closeAfter) Close();
-    return outcome;
+  if (given.pass != 0 && given.pass == m_failedPass) return outcome;
+  UpdateBatch converted;
+  if (given.clientPaths) {
+    converted = given;
+    for (std::string& path : converted.paths) {
+      const char* utf8 = m_utf8Text(path);
+      path = utf8 ? utf8 : "";  // a path that cannot be converted matches no document
+    }
+    converted.clientPaths = false;
   }
-  if (batch.merge) {
+  const UpdateBatch& batch = given.clientPaths ? converted : given;
+  if (batch.kind == UpdateBatch::Kind::kMerge) {
     Merge(outcome);
     return outcome;
   }
-  if (!batch.messages.empty() || batch.complete || batch.listing) {
-    if (!OpenForUpdate(outcome)) {
-      m_failedPass = batch.pass;
-      Close();
-      return outcome;
+  if (OpenReaders(outcome)) {
+    switch (batch.kind) {
+      case UpdateBatch::Kind::kStore: {
+        std::vector<const QueuedMessage*> messages;
+        if (batch.background) {
+          messages = Changed(batch);
+        } else {
+          for (const QueuedMessage& message : batch.messages) messages.push_back(&message);
+        }
+        if (!messages.empty()) Store(messages, outcome);
+        break;
+      }
+      case UpdateBatch::Kind::kLookup:
+        FindUnstamped(batch, outcome);
+        break;
+      case UpdateBatch::Kind::kRemoveAbsent: {
+        std::vector<std::string> recentUris, indexUris;
+        FindAbsent(batch, recentUris, indexUris);
+        Remove(recentUris, indexUris, outcome);
+        break;
+      }
+      case UpdateBatch::Kind::kRemoveGone: {
+        std::vector<std::string> recentUris, indexUris;
+        for (const std::string& path : batch.paths) {
+          if (m_recent.HasMessage(path.c_str())) recentUris.push_back(kUriScheme + path);
+          if (m_index.HasMessage(path.c_str())) indexUris.push_back(kUriScheme + path);
+        }
+        Remove(recentUris, indexUris, outcome);
+        break;
+      }
+      case UpdateBatch::Kind::kMerge:
+        break;
     }
-    StoreMessages(batch, outcome);
-    // A listing only looks up its paths: the documents of gone messages are found (a read of every document of
-    // the folder) once, at the end of the pass.
-    if (outcome.fault == Fault::kNone && batch.complete && !batch.listing) RemoveGone(batch, outcome);
-    if (outcome.fault == Fault::kNone && batch.listing) FindUnstamped(batch, outcome);
   }
-  if (outcome.fault == Fault::kNone && !m_indexRemovals.empty() && (batch.closeAfter || batch.complete))
-    RemoveFromIndex(outcome);
+  if (outcome.fault == Fault::kNone && m_recentWriter && m_recent.IsOpen() &&
+      (!storeFollows || std::chrono::steady_clock::now() - m_recentWriterSince >= kRecentHoldLimit)) {
+    // The close flushes: what was stored becomes searchable.
+    outcome.releasedForReaders = storeFollows;
+    if (!CloseRecent()) Fail(outcome, Fault::kFailed, m_recent.LastErrorCode());
+  }
   if (outcome.fault != Fault::kNone) {
     m_failedPass = batch.pass;
-    m_indexRemovals.clear();  // the pass that starts over finds them again
-    Close();                  // what was stored before the failure is kept where the library can keep it
-    return outcome;
-  }
-  if (batch.closeAfter && !Close()) {
-    const int recentError = m_recent.LastErrorCode();
-    Fail(outcome, Fault::kFailed, recentError != 0 ? recentError : m_index.LastErrorCode());
-  } else if (!batch.closeAfter && m_recent.IsOpen() &&
-             (!m_recentChanged || std::chrono::steady_clock::now() - m_recentOpenedAt >= kRecentHoldLimit) &&
-             !CloseRecent()) {
-    m_failedPass = batch.pass;
-    Fail(outcome, Fault::kFailed, m_recent.LastErrorCode());
-    Close();
+    Close();  // what was stored before the failure is kept where the library can keep it
   }
   return outcome;
 }
 
-void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
-  CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
+std::vector<const QueuedMessage*> CBatchWriter::Changed(const UpdateBatch& batch) {
+  std::vector<const QueuedMessage*> changed;
+  const CMessageIndexer stamper(m_recent, m_skipUnchanged, m_format);
   for (const QueuedMessage& message : batch.messages) {
+    // Without stamps every message is put again, as a menu job without reindex=changed does.
+    if (!m_skipUnchanged) {
+      changed.push_back(&message);
+      continue;
+    }
     const char* const path = message.utf8Path.c_str();
-    const std::string_view raw(message.rawText);
+    const std::string stamp = stamper.Stamp(message.rawText);
+    // A document in the recent database stands for the index's of the same message.
+    const bool inRecent = m_recent.HasMessage(path);
+    const std::string stored = inRecent ? m_recent.StoredSourceStamp(path) : m_index.StoredSourceStamp(path);
+    if (stored != stamp) changed.push_back(&message);
+  }
+  return changed;
+}
+
+void CBatchWriter::Store(const std::vector<const QueuedMessage*>& messages, Outcome& outcome) {
+  if (!OpenRecentWriter(outcome)) return;
+  CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
+  std::vector<std::string> indexRemovals;
+  for (const QueuedMessage* message : messages) {
+    const char* const path = message->utf8Path.c_str();
+    const std::string_view raw(message->rawText);
     // Current in the index already: nothing to store (a newer one in the recent database is checked by the
     // indexer itself).
     if (m_skipUnchanged && m_index.IsOpen() && !m_recent.HasMessage(path) &&
@@ -147,13 +199,11 @@ void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
     switch (indexer.Index(path, raw, [&] { return m_utf8Text(raw); })) {
       case CMessageIndexer::Outcome::kStored:
         ++outcome.stored;
-        m_recentChanged = true;
         break;
       case CMessageIndexer::Outcome::kRemoved:
       case CMessageIndexer::Outcome::kRefused:
-        m_recentChanged = true;
         // It makes no document now: one made from an older text may not stay in the index either.
-        if (m_index.HasMessage(path)) m_indexRemovals.push_back(kUriScheme + message.utf8Path);
+        if (m_index.HasMessage(path)) indexRemovals.push_back(kUriScheme + message->utf8Path);
         ++outcome.removed;
         break;
       case CMessageIndexer::Outcome::kFailed: {
@@ -166,61 +216,15 @@ void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
         break;
     }
   }
+  if (!indexRemovals.empty()) RemoveFromIndex(indexRemovals, outcome);
 }
 
 void CBatchWriter::FindUnstamped(const UpdateBatch& batch, Outcome& outcome) {
   // Only whether a document exists, one lookup of its URI each: a new message has none. One made otherwise (an
-  // older format, a changed text) is found by the pass over every text that follows.
-  for (std::size_t i = 0; i < batch.presentPaths.size(); ++i) {
-    const char* const path = batch.presentPaths[i].c_str();
-    if (!m_skipUnchanged || !(m_recent.HasMessage(path) || m_index.HasMessage(path)))
-      outcome.unstamped.push_back(static_cast<int>(i));
-  }
-}
-
-void CBatchWriter::RemoveGone(const UpdateBatch& batch, Outcome& outcome) {
-  if (batch.folderUtf8.empty()) return;
-  const CPresentMessages present(batch.presentPaths);
-  // The folder's own messages: the prefix ends with the separator of a message path, so that subfolders and
-  // siblings with longer names are not searched at all.
-  const std::string prefix = batch.folderUtf8 + ":";
-  for (CEstraierDb* db : {&m_recent, &m_index}) {
-    int count = 0;
-    int* ids = db->SearchFolder(prefix.c_str(), &count);
-    for (int i = 0; ids && i < count; ++i) {
-      char* uri = db->GetDocUri(ids[i]);
-      if (!uri) continue;  // removed or replaced since the last optimisation
-      const std::string_view text(uri);
-      if (IsMessageOfFolder(text, batch.folderUtf8) && !present.Contains(text.substr(5))) {
-        if (db == &m_recent) {
-          m_recent.RemoveDoc(ids[i]);
-          m_recentChanged = true;
-          ++outcome.removed;
-        } else {
-          m_indexRemovals.emplace_back(text);  // the index is only read here
-        }
-      }
-      db->FreeMemory(uri);
-    }
-    db->FreeMemory(ids);
-  }
-}
-
-void CBatchWriter::RemoveFromIndex(Outcome& outcome) {
-  m_index.Close();  // the reader; the writer's lock is held only for the removals
-  if (!OpenWaiting(m_index, m_indexPath, true, outcome)) return;
-  CUncleanWriteMark mark(m_indexPath);
-  for (const std::string& uri : m_indexRemovals) {
-    if (const int id = m_index.IdOfUri(uri.c_str())) {
-      m_index.RemoveDoc(id, false);
-      ++outcome.removed;
-    }
-  }
-  m_indexRemovals.clear();
-  if (m_index.Close()) {
-    mark.Clean();
-  } else {
-    Fail(outcome, Fault::kFailed, m_index.LastErrorCode());
+  // older format, a changed text) is the sweep's to find.
+  for (std::size_t i = 0; i < batch.paths.size(); ++i) {
+    const char* const path = batch.paths[i].c_str();
+    if (!m_recent.HasMessage(path) && !m_index.HasMessage(path)) outcome.unstamped.push_back(static_cast<int>(i));
   }
 }
 

@@ -14,12 +14,16 @@
 
 // New and changed messages go to the small recent-mail database beside the index (RecentIndexPath), whose flush
 // takes milliseconds, never to the large index, whose flush holds its readers off for seconds; the two are
-// searched together, and a merge batch moves the recent database into the index at a quiet moment. The index is
-// read (a reader that does not wait: searches go on) to skip messages whose document is current there, and written
-// only to remove the documents of messages gone from the folder, without cleaning their words (no flush of words at
-// the close, which would cost as a put's does). Either database is held only from the first batch of a burst to
-// the one that closes it (the end of a pass over a folder, or its pause), so that searches find them free between
-// bursts; the recent database also between batches (see m_recentChanged). Not thread-safe: one thread calls it.
+// searched together, and a merge batch moves the recent database into the index at a quiet moment.
+//
+// Readers never wait long for this writer: what only looks (the lookup of new mail, the comparison of a sweep's
+// texts with their documents, the search for the documents of gone messages) opens both databases as readers,
+// which searches share. A database is opened as a writer only for what changes it, and let go right after: the
+// recent database after the batch that stored (so that new mail is searchable as soon as it is stored; a run of
+// batches that follow each other keeps it at most kRecentHoldLimit), the index only for the removal of documents of
+// messages gone from the folder, without cleaning their words (no flush of words at the close), and for a merge.
+// The readers stay open between batches until Close (the caller closes when no batch has come for a moment).
+// Not thread-safe: one thread calls it.
 class CBatchWriter {
  public:
   // The text of an undecoded document: the client's text in UTF-8, NUL-terminated, valid until the next call; null
@@ -38,12 +42,18 @@ class CBatchWriter {
     int stored = 0;              // documents put
     int removed = 0;             // documents removed (changed messages that make none, messages gone from the folder)
     int merged = 0;              // of a merge batch: the recent database's documents moved into the index
-    std::vector<int> unstamped;  // of a listing: the indexes in presentPaths of the messages with no such document
+    std::vector<int> unstamped;  // of a lookup: the places in paths of the messages without a document
+    // The recent database was let go after kRecentHoldLimit though another store follows: readers get their turn
+    // before the writer takes it again.
+    bool releasedForReaders = false;
   };
 
   // Called when a database was found busy (a reader searching it holds it for a moment): true after a short wait
-  // to try the open again, false to give the pass up as busy.
+  // to try the open again, false to give the batch up as busy.
   using BusyWait = std::function<bool()>;
+
+  // The longest the recent database is held as a writer over batches that follow each other.
+  static constexpr auto kRecentHoldLimit = std::chrono::milliseconds(400);
 
   // recent and index: database objects of the loaded library, closed; this writer opens and closes them.
   CBatchWriter(CEstraierDb& recent, CEstraierDb& index, std::string indexPath, bool skipUnchanged,
@@ -52,30 +62,36 @@ class CBatchWriter {
   CBatchWriter(const CBatchWriter&) = delete;
   CBatchWriter& operator=(const CBatchWriter&) = delete;
 
-  // Stores the messages of batch (and, for a listing, finds those without a document of the current format) (new and
-  // changed ones, by the stamp check when skipUnchanged), removes the documents of messages gone from a completely seen
-  // folder, and closes the databases after a batch marked so (which flushes what was stored). A batch of a pass that
-  // failed before is dropped, closing them if it is marked. A merge batch moves the recent database into the index
-  // and removes it. Opens what is closed, repairing a database once when a killed writer left it damaged; a lock is
-  // never waited for but through busyWait.
-  Outcome Write(const UpdateBatch& batch);
+  // Writes one batch as its kind says (update_batch.h). storeFollows: another store batch waits right behind this
+  // one, so the recent database may stay open as a writer for it (within kRecentHoldLimit). A batch of work that
+  // failed before is dropped. Opens what it needs, repairing a database once when a killed writer left it damaged;
+  // a lock is never waited for but through busyWait. A failure closes both databases.
+  Outcome Write(const UpdateBatch& batch, bool storeFollows = false);
   // Closes both databases if open (flushing what was stored); false when a close failed.
   bool Close();
   bool IsOpen() const { return m_recent.IsOpen() || m_index.IsOpen(); }
-  // Documents in the recent database at its last close or merge; -1 before the first.
+  // Documents in the recent database when it was last closed or merged; -1 before the first.
   int RecentDocuments() const { return m_recentDocuments; }
 
  private:
-  bool OpenForUpdate(Outcome& outcome);
+  // Opens what is closed of the two as a reader (a database that does not exist yet is left closed).
+  bool OpenReaders(Outcome& outcome);
+  // Opens the recent database as a writer (closing its reader first).
+  bool OpenRecentWriter(Outcome& outcome);
   // Closes the recent database (flushing what was put); false when the close failed.
   bool CloseRecent();
   // Opens db (a writer or a reader) at path, waiting through busyWait for readers and repairing it once.
   bool OpenWaiting(CEstraierDb& db, const std::string& path, bool writer, Outcome& outcome);
-  void StoreMessages(const UpdateBatch& batch, Outcome& outcome);
-  void RemoveGone(const UpdateBatch& batch, Outcome& outcome);
-  // Removes from the index the documents of m_indexRemovals, as its writer for a moment.
-  void RemoveFromIndex(Outcome& outcome);
+  // The messages of a sweep whose documents were not made from their texts as they are now.
+  std::vector<const QueuedMessage*> Changed(const UpdateBatch& batch);
+  void Store(const std::vector<const QueuedMessage*>& messages, Outcome& outcome);
   void FindUnstamped(const UpdateBatch& batch, Outcome& outcome);
+  // The URIs of the documents of the folder's own messages not among the batch's paths, in either database.
+  void FindAbsent(const UpdateBatch& batch, std::vector<std::string>& recentUris, std::vector<std::string>& indexUris);
+  // Removes the documents of the URIs from the recent database (as its writer) and from the index (as its writer
+  // for a moment).
+  void Remove(const std::vector<std::string>& recentUris, const std::vector<std::string>& indexUris, Outcome& outcome);
+  void RemoveFromIndex(const std::vector<std::string>& uris, Outcome& outcome);
   void Merge(Outcome& outcome);
   void Fail(Outcome& outcome, Fault fault, int errorCode);
 
@@ -87,12 +103,8 @@ class CBatchWriter {
   DocumentFormat m_format;
   Utf8Text m_utf8Text;
   BusyWait m_busyWait;
-  unsigned m_failedPass = 0;                 // the pass whose later batches are dropped; 0 for none
-  std::vector<std::string> m_indexRemovals;  // URIs whose documents in the index are to go
+  unsigned m_failedPass = 0;    // the work whose later batches are dropped; 0 for none
+  bool m_recentWriter = false;  // the recent database is open as a writer (else, when open, as a reader)
+  std::chrono::steady_clock::time_point m_recentWriterSince;
   int m_recentDocuments = -1;
-  // Since when the recent database is open, and whether anything was put into or removed from it since: a long
-  // pass (the first visit of a large folder) lets it go at least once a second, and after every batch that did not
-  // change it, so that searches never find it held for long.
-  std::chrono::steady_clock::time_point m_recentOpenedAt;
-  bool m_recentChanged = false;
 };

@@ -30,4 +30,14 @@ CPresentMessages::CPresentMessages(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) m_folded.insert(Folded(path));
 }
 
+void CPresentMessages::Add(std::string_view path) { m_folded.insert(Folded(path)); }
+
 bool CPresentMessages::Contains(std::string_view path) const { return m_folded.count(Folded(path)) != 0; }
+
+void NoteStoredInWaitingRemovals(std::deque<UpdateBatch>& queue, const UpdateBatch& store) {
+  if (store.kind != UpdateBatch::Kind::kStore) return;
+  for (UpdateBatch& waiting : queue) {
+    if (waiting.kind != UpdateBatch::Kind::kRemoveAbsent || waiting.folderUtf8 != store.folderUtf8) continue;
+    for (const QueuedMessage& message : store.messages) waiting.storedSince.push_back(message.utf8Path);
+  }
+}

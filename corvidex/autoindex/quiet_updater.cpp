@@ -1,10 +1,9 @@
 #include "autoindex/quiet_updater.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
+#include "autoindex/quiet_updater_texts.h"
 #include "index/index_files.h"
 #include "index/index_path.h"
 #include "jobs/job_constants.h"
@@ -15,56 +14,19 @@
 namespace {
 
 constexpr UINT_PTR kTimerId = 0x4356;  // 'CV', beside Pickwire's on the same window
-// While watching, a few looks a second find a new folder or new mail soon enough. While a pass works, a slice
-// follows at the system's shortest period: a timer message comes only when the client's queue holds nothing else,
-// so input, painting and other programs' messages are always served between two slices.
+// While watching, a look four times a second at the folder's name and count finds new mail soon enough, and costs
+// nothing else. While work runs, a slice follows at the system's shortest period: a timer message comes only when
+// the client's queue holds nothing else, so input, painting and other programs' messages are always served between
+// two slices.
 constexpr UINT kWatchPeriod = 250;
 constexpr UINT kWorkPeriod = USER_TIMER_MINIMUM;
-// A slice reads messages for at most this long; one message more may overrun it by the client's time for it.
+// A slice works for at most this long; one message more may overrun it by the client's time for it.
 constexpr double kSliceMilliseconds = 12.0;
-// A folder with more messages than this has its tail looked up first: new mail is appended there.
-constexpr std::size_t kTailMessages = 256;
 // The client's thread reads no further ahead of the writer than this many bytes of text.
 constexpr std::size_t kQueueBound = 8u << 20;
-// A failed pass starts over after this long: soon when a reader or job had the index, later when it is damaged
-// or full.
-constexpr unsigned kRetryBusyMilliseconds = 5000;
-constexpr unsigned kRetryFailedMilliseconds = 60000;
-// A merge that failed (the index busy with another program's job, or failing) is tried again after this long.
-constexpr unsigned kMergeRetryMilliseconds = 300000;
-// The status bar shows a pass's progress once it has taken this long, and then at most this often.
-constexpr DWORD kProgressAfterMilliseconds = 1000;
-constexpr DWORD kProgressPeriodMilliseconds = 500;
-
-// Texts of the client's status bar, code page 932 bytes.
-// Corvidex: インデックスを更新中 (the count follows)
-constexpr const char kUpdatingStatus[] =
-    "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xF0\x8DX\x90V\x92\x86 ";
-// Corvidex: インデックスを更新しました
-constexpr const char kUpdatedStatus[] =
-    "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xF0\x8DX\x90V\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
-// Corvidex: インデックスが使用中のため、更新は後で行います
-constexpr const char kBusyStatus[] =
-    "Corvidex: "
-    "\x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xAA\x8Eg\x97p\x92\x86\x82\xCC\x82\xBD\x82\xDF\x81\x41\x8DX"
-    "\x90V\x82\xCD\x8C\xE3\x82\xC5\x8Ds\x82\xA2\x82\xDC\x82\xB7";
-// Corvidex: インデックスが壊れているため、更新できません
-constexpr const char kDamagedStatus[] =
-    "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xBD\x82"
-    "\xDF\x81\x41\x8DX\x90V\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
-// Corvidex: インデックスに書き込めません (ディスクの空き?)
-constexpr const char kFailedStatus[] =
-    "Corvidex: \x83\x43\x83\x93\x83\x66\x83\x62\x83N\x83X\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
-    "\xF1 (\x83\x66\x83\x42\x83X\x83N\x82\xCC\x8B\xF3\x82\xAB?)";
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
   return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-// A path or folder of the client in UTF-8; empty when it cannot be converted whole.
-std::string ClientPathUtf8(const char* path) {
-  char utf8[kUtf8PathSize];
-  return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
 }
 
 DWORD LastInputTime() {
@@ -72,11 +34,33 @@ DWORD LastInputTime() {
   return GetLastInputInfo(&input) ? input.dwTime : 0;
 }
 
+struct SliceClock {
+  LARGE_INTEGER frequency{}, start{};
+  DWORD inputAtStart = LastInputTime();
+  SliceClock() {
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+  }
+  // The slice's time is up, or the user did something (any key or click ends it at once), or a dialog came up.
+  bool Over(HWND mainWindow) const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return Milliseconds(start, now, frequency) >= kSliceMilliseconds || LastInputTime() != inputAtStart ||
+           !IsWindowEnabled(mainWindow);
+  }
+};
+
 }  // namespace
 
+std::string CQuietUpdater::ClientPathUtf8(const char* path) {
+  char utf8[kUtf8PathSize];
+  return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
+}
+
 CQuietUpdater::CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format)
-    : m_mainWindow(mainWindow), m_worker(indexPath, skipUnchanged, format) {
-  m_recentDocuments = FolderExists(RecentIndexPath(indexPath)) ? 1 : 0;
+    : m_mainWindow(mainWindow), m_indexPath(indexPath), m_worker(std::move(indexPath), skipUnchanged, format) {
+  m_recentDocuments = FolderExists(RecentIndexPath(m_indexPath)) ? 1 : 0;
+  m_recentChangedAt = GetTickCount();
 }
 
 CQuietUpdater::~CQuietUpdater() {
@@ -121,112 +105,120 @@ void CQuietUpdater::Tick() {
   if (m_suspended) return;
   const ClientObservation client = Observe();
   const CQuietUpdatePolicy::Step step = m_policy.Observe(client);
-  if (m_policy.TakeRestart()) {
-    // What was handed over of the old pass is stored; the new pass reads from the first message again.
-    if (m_burstOpen) HandOver(true, false);
-    m_batch = UpdateBatch{};
-    m_batchBytes = 0;
-    m_present.clear();
-    m_phase = Phase::kListing;
-    m_cursor = -1;
-    m_listed.clear();
-    m_listedUtf8.clear();
-    m_listingFirst = 0;
-    m_unstamped.clear();
-    m_unstampedRead = 0;
-    m_readFirst.clear();
-    m_read = 0;
-    ++m_pass;
-    m_passStarted = client.now;
-    m_progressShown = false;
-  }
-  if (step != CQuietUpdatePolicy::Step::kWork) {
+  if (m_policy.TakeFolderChange()) ForgetFolder();
+  if (step == CQuietUpdatePolicy::Step::kWork && m_phase == Phase::kIdle) StartNext();
+  if (step != CQuietUpdatePolicy::Step::kWork || m_phase == Phase::kIdle) {
     Pause();
     MergeWhenQuiet(client);
     return;
   }
   ArmTimer(kWorkPeriod);
-  // The writer catches up first; a listing waits for the writer's answer.
+  // The writer catches up first.
   if (m_worker.QueuedBytes() >= kQueueBound) return;
+  RunPhase();
+}
+
+void CQuietUpdater::StartNext() {
+  CQuietUpdatePolicy::Work work = m_policy.Next();
+  if (work == CQuietUpdatePolicy::Work::kNone) {
+    // A sweep whose every text was handed over only waits for the writer's word on its last batch.
+    if (m_sweep.active && m_sweep.next < m_sweep.paths.size()) {
+      m_phase = Phase::kSweeping;
+      m_phaseStarted = GetTickCount();
+    }
+    return;
+  }
+  // Without a listing of this folder there is nothing to compare with or to continue: it is visited.
+  if (!m_listed) work = CQuietUpdatePolicy::Work::kVisit;
+  m_policy.Take(work);
+  m_work = work;
+  m_phaseStarted = GetTickCount();
+  m_progressShown = false;
+  m_toRead.clear();
+  m_toReadDone = 0;
+  m_cursor = -1;
+  if (work == CQuietUpdatePolicy::Work::kTail) {
+    m_phase = Phase::kTail;
+    return;
+  }
+  m_fresh.Clear();
+  m_freshUtf8.clear();
+  m_phase = Phase::kListing;
+}
+
+void CQuietUpdater::RunPhase() {
   switch (m_phase) {
+    case Phase::kIdle:
+    case Phase::kAwaitingLookup:
+      return;
     case Phase::kListing:
-      if (ListSlice()) {
-        const bool large = m_listed.size() > kTailMessages;
-        HandOverListing(large ? m_listed.size() - kTailMessages : 0);
-        m_phase = large ? Phase::kAwaitingTail : Phase::kAwaitingListing;
+      if (ListSlice()) ListingDone();
+      return;
+    case Phase::kTail:
+      if (TailSlice()) {
+        // What the tail did not explain (mail inserted elsewhere, messages gone meanwhile) needs a listing.
+        if (m_listing.Size() != static_cast<std::size_t>(g_edmax.EDA_GetMessageCount(0))) m_policy.NeedRelist();
+        m_phase = Phase::kReading;
       }
       return;
-    case Phase::kAwaitingTail:
-    case Phase::kAwaitingListing:
-      return;
-    case Phase::kUnstampedTail:
-      if (ReadUnstampedSlice()) {
-        // New mail at the tail is searchable once the writer has closed the index after this batch; then the
-        // whole listing is looked up.
-        HandOver(true, false);
-        HandOverListing(0);
-        m_phase = Phase::kAwaitingListing;
+    case Phase::kReading:
+      if (ReadNewSlice()) {
+        ReadingDone();
       } else {
-        HandOver(false, false);
+        HandOver();
+        ShowProgress(kUpdatingStatus, m_toReadDone, m_toRead.size());
       }
       return;
-    case Phase::kUnstamped:
-      if (ReadUnstampedSlice()) {
-        // New mail is searchable once the writer has closed the index after this batch.
-        HandOver(true, false);
-        m_phase = Phase::kEveryMessage;
-        m_cursor = -1;
-      } else {
-        HandOver(false, false);
+    case Phase::kSweeping:
+      if (m_policy.Needed()) {
+        // New mail, a deletion or another folder first: the sweep goes on where it is afterwards.
+        HandOver();
+        m_phase = Phase::kIdle;
+        return;
       }
-      ShowProgress();
-      return;
-    case Phase::kEveryMessage:
-      if (ReadSlice()) {
-        HandOver(true, true);
-        m_policy.PassFinished();
-        ArmTimer(kWatchPeriod);
+      if (SweepSlice()) {
+        HandOver(true);
+        m_phase = Phase::kIdle;
+        // Every text was read: the documents of messages gone meanwhile unseen go too (the purge's rule).
+        UpdateBatch absent;
+        absent.kind = UpdateBatch::Kind::kRemoveAbsent;
+        absent.background = true;
+        absent.paths = m_listing.Paths();
+        absent.clientPaths = true;
+        Submit(std::move(absent));
       } else {
-        HandOver(false, false);
-        ShowProgress();
+        HandOver();
+        ShowProgress(kSweepStatus, m_sweep.next, m_sweep.paths.size());
       }
       return;
   }
 }
 
-void CQuietUpdater::MergeWhenQuiet(const ClientObservation& client) {
-  if (m_mergePending || m_burstOpen || !m_worker.IsIdle()) return;
-  if (!m_policy.MergeDue(client, m_recentDocuments, m_mergeNotBefore)) return;
-  UpdateBatch batch;
-  batch.merge = true;
-  if (m_worker.Submit(std::move(batch))) m_mergePending = true;
+void CQuietUpdater::ForgetFolder() {
+  HandOver();  // what was read of the old folder is still its mail
+  if (m_sweep.active && m_sweep.confirmed > 0) m_sweepStops[m_sweep.folder] = m_sweep.paths[m_sweep.confirmed - 1];
+  m_sweep = Sweep{};
+  m_removalsDropped = false;  // the next visit of that folder compares its documents with its listing
+  m_listing.Clear();
+  m_listed = false;
+  m_fresh.Clear();
+  m_freshUtf8.clear();
+  m_toRead.clear();
+  m_phase = Phase::kIdle;
+  ++m_pass;
 }
 
-void CQuietUpdater::Pause() {
-  // The user is back, a dialog is up, or there is nothing to do: the writer lets the index go.
-  if (m_burstOpen) HandOver(true, false);
-  ArmTimer(kWatchPeriod);
+void CQuietUpdater::AbandonWork() {
+  m_batch = UpdateBatch{};
+  m_batchBytes = 0;
+  m_fresh.Clear();
+  m_freshUtf8.clear();
+  m_toRead.clear();
+  m_sweep.next = m_sweep.confirmed;
+  m_sweep.handedEnds.clear();
+  m_phase = Phase::kIdle;
+  ++m_pass;
 }
-
-namespace {
-
-struct SliceClock {
-  LARGE_INTEGER frequency{}, start{};
-  DWORD inputAtStart = LastInputTime();
-  SliceClock() {
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-  }
-  // The slice's time is up, or the user did something (any key or click ends it at once), or a dialog came up.
-  bool Over(HWND mainWindow) const {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return Milliseconds(start, now, frequency) >= kSliceMilliseconds || LastInputTime() != inputAtStart ||
-           !IsWindowEnabled(mainWindow);
-  }
-};
-
-}  // namespace
 
 bool CQuietUpdater::NextMessagePath(char (&path)[kEdmaxPathBufferSize]) {
   const int cursor = g_edmax.EDA_GetNextMessagePath(m_cursor, path, 0);
@@ -238,30 +230,99 @@ bool CQuietUpdater::NextMessagePath(char (&path)[kEdmaxPathBufferSize]) {
 
 bool CQuietUpdater::ListSlice() {
   const SliceClock clock;
+  const bool visit = m_work == CQuietUpdatePolicy::Work::kVisit;
   char path[kEdmaxPathBufferSize];
   while (NextMessagePath(path)) {
-    m_listed.emplace_back(path);
-    // Converted here, a slice at a time: a whole large folder's paths at once would hold the client up.
-    // A path that cannot be converted whole keeps its place (the writer answers with places) and matches no
-    // document.
-    m_listedUtf8.push_back(ClientPathUtf8(path));
+    m_fresh.Add(path, m_cursor);
+    // Converted here, a slice at a time: a whole large folder's paths at once would hold the client up. A path
+    // that cannot be converted whole keeps its place (the writer answers with places) and matches no document.
+    if (visit) m_freshUtf8.push_back(ClientPathUtf8(path));
     if (clock.Over(m_mainWindow)) return false;
   }
   return true;
 }
 
-std::string CQuietUpdater::FolderUtf8() const { return ClientPathUtf8(m_policy.Folder().c_str()); }
+void CQuietUpdater::ListingDone() {
+  if (m_work == CQuietUpdatePolicy::Work::kVisit) {
+    UpdateBatch lookup;
+    lookup.kind = UpdateBatch::Kind::kLookup;
+    lookup.paths = m_freshUtf8;
+    Submit(std::move(lookup));
+    m_phase = Phase::kAwaitingLookup;
+    return;
+  }
+  // A relist: what the fresh listing has that the last one did not is new mail; what it lacks is gone.
+  CFolderListing::Changes changes = m_listing.ChangesTo(m_fresh);
+  UpdateBatch gone;
+  gone.kind = UpdateBatch::Kind::kRemoveGone;
+  for (const std::string& path : changes.gone) gone.paths.push_back(ClientPathUtf8(path.c_str()));
+  if (!gone.paths.empty()) Submit(std::move(gone));
+  for (const std::size_t place : changes.added) m_toRead.push_back(m_fresh.Path(place));
+  m_listing = std::move(m_fresh);
+  m_fresh = CFolderListing{};
+  m_listed = true;
+  m_phase = Phase::kReading;
+}
 
-void CQuietUpdater::HandOverListing(std::size_t first) {
-  UpdateBatch batch;
-  batch.pass = m_pass;
-  batch.folderUtf8 = FolderUtf8();
-  first = std::min(first, m_listedUtf8.size());
-  batch.presentPaths.assign(m_listedUtf8.begin() + static_cast<std::ptrdiff_t>(first), m_listedUtf8.end());
-  m_listingFirst = first;
-  batch.listing = true;
-  m_burstOpen = true;
-  m_worker.Submit(std::move(batch));
+bool CQuietUpdater::TailSlice() {
+  const SliceClock clock;
+  char path[kEdmaxPathBufferSize];
+  if (m_cursor == -1 && !m_listing.Empty()) {
+    // The enumeration must give the last message listed again where it was: then what follows is new.
+    const int cursor = g_edmax.EDA_GetNextMessagePath(m_listing.CursorBeforeLast(), path, 0);
+    path[sizeof path - 1] = '\0';
+    if (cursor == -1 || m_listing.LastPath() != path) {
+      m_policy.NeedRelist();
+      return true;
+    }
+    m_cursor = cursor;
+  }
+  while (NextMessagePath(path)) {
+    if (m_listing.Contains(path)) {
+      m_policy.NeedRelist();  // the order changed: only a listing tells what is new
+      return true;
+    }
+    m_listing.Add(path, m_cursor);
+    m_toRead.emplace_back(path);
+    if (clock.Over(m_mainWindow)) return false;
+  }
+  return true;
+}
+
+bool CQuietUpdater::ReadNewSlice() {
+  const SliceClock clock;
+  while (m_toReadDone < m_toRead.size()) {
+    if (!ReadMessage(m_toRead[m_toReadDone++].c_str()) || clock.Over(m_mainWindow))
+      return m_toReadDone >= m_toRead.size();
+  }
+  return true;
+}
+
+void CQuietUpdater::ReadingDone() {
+  HandOver();  // new mail is searchable once the writer has stored this batch
+  m_phase = Phase::kIdle;
+  if (m_work == CQuietUpdatePolicy::Work::kVisit) {
+    // The documents of messages gone while the folder was not on screen: found among its documents without a
+    // text read, after the new mail.
+    UpdateBatch absent;
+    absent.kind = UpdateBatch::Kind::kRemoveAbsent;
+    absent.background = true;
+    absent.paths = std::move(m_freshUtf8);
+    m_freshUtf8.clear();
+    Submit(std::move(absent));
+    m_removalsDropped = false;
+    DecideSweep(m_visitAllNew);
+  }
+  if (m_progressShown && !m_sweep.active) ShowDone();
+}
+
+bool CQuietUpdater::SweepSlice() {
+  const SliceClock clock;
+  while (m_sweep.next < m_sweep.paths.size()) {
+    if (!ReadMessage(m_sweep.paths[m_sweep.next++].c_str()) || clock.Over(m_mainWindow))
+      return m_sweep.next >= m_sweep.paths.size();
+  }
+  return true;
 }
 
 bool CQuietUpdater::ReadMessage(const char* path) {
@@ -270,124 +331,44 @@ bool CQuietUpdater::ReadMessage(const char* path) {
     // cannot be converted whole is left out rather than stored under a cut URI.
     std::string utf8Path = *text ? ClientPathUtf8(path) : std::string();
     if (!utf8Path.empty()) {
-      m_batch.messages.push_back(QueuedMessage{utf8Path, text});
+      m_batch.messages.push_back(QueuedMessage{std::move(utf8Path), text});
       m_batchBytes += m_batch.messages.back().rawText.size();
-      m_present.push_back(std::move(utf8Path));
     }
     g_edmax.EDA_ReleaseEdmaxBuffer();
   }
-  ++m_read;
   return m_worker.QueuedBytes() + m_batchBytes < kQueueBound;
 }
 
-bool CQuietUpdater::ReadUnstampedSlice() {
-  const SliceClock clock;
-  while (m_unstampedRead < m_unstamped.size()) {
-    const int index = m_unstamped[m_unstampedRead++];
-    if (index < 0 || static_cast<std::size_t>(index) >= m_listed.size()) continue;
-    const std::string& path = m_listed[static_cast<std::size_t>(index)];
-    if (!m_readFirst.insert(path).second) continue;  // read with the tail already
-    if (!ReadMessage(path.c_str()) || clock.Over(m_mainWindow)) return m_unstampedRead >= m_unstamped.size();
-  }
-  return true;
-}
+std::string CQuietUpdater::FolderUtf8() const { return ClientPathUtf8(m_policy.Folder().c_str()); }
 
-bool CQuietUpdater::ReadSlice() {
-  const SliceClock clock;
-  char path[kEdmaxPathBufferSize];
-  while (NextMessagePath(path)) {
-    if (m_readFirst.count(path) != 0) continue;  // stored already in this pass
-    if (!ReadMessage(path) || clock.Over(m_mainWindow)) return false;
-  }
-  return true;
-}
-
-void CQuietUpdater::HandOver(bool closeAfter, bool complete) {
-  if (m_batch.messages.empty() && !closeAfter) return;
-  if (!m_burstOpen && m_batch.messages.empty() && !complete) return;  // nothing open, nothing to store
-  UpdateBatch batch = std::exchange(m_batch, UpdateBatch{});
-  m_batchBytes = 0;
+void CQuietUpdater::Submit(UpdateBatch batch) {
   batch.pass = m_pass;
   batch.folderUtf8 = FolderUtf8();
-  batch.closeAfter = closeAfter;
-  // Without the folder's name no document can be told to be in it: nothing is removed then.
-  batch.complete = complete && !batch.folderUtf8.empty();
-  if (batch.complete) batch.presentPaths = std::move(m_present);
-  m_burstOpen = !closeAfter;
   m_worker.Submit(std::move(batch));
 }
 
-void CQuietUpdater::HandleReports() {
-  for (CUpdateWorker::Report& report : m_worker.TakeReports()) {
-    const auto fault = report.outcome.fault;
-    if (report.recentDocuments >= 0) m_recentDocuments = report.recentDocuments;
-    if (report.merge) {
-      m_mergePending = false;
-      if (fault != CBatchWriter::Fault::kNone) m_mergeNotBefore = GetTickCount() + kMergeRetryMilliseconds;
-      char line[160];
-      std::snprintf(line, sizeof line, "quiet update: %d documents of recent mail merged into the index (fault %d)",
-                    report.outcome.merged, static_cast<int>(fault));
-      LogDiagnostic(line);
-      if (fault == CBatchWriter::Fault::kNone) continue;
-    }
-    if (report.listing && fault == CBatchWriter::Fault::kNone && report.pass == m_pass &&
-        (m_phase == Phase::kAwaitingTail || m_phase == Phase::kAwaitingListing)) {
-      m_unstamped = std::move(report.outcome.unstamped);
-      for (int& place : m_unstamped) place += static_cast<int>(m_listingFirst);
-      m_unstampedRead = 0;
-      m_phase = m_phase == Phase::kAwaitingTail ? Phase::kUnstampedTail : Phase::kUnstamped;
-    }
-    if (fault == CBatchWriter::Fault::kNone) {
-      if (report.closed) m_reportedFault = 0;
-      if (report.closed && m_progressShown && !m_policy.PassNeeded()) {
-        ShowStatus(kUpdatedStatus);
-        m_progressShown = false;
-      }
-      continue;
-    }
-    if (report.pass == m_pass) {
-      m_policy.PassFailed(GetTickCount(),
-                          fault == CBatchWriter::Fault::kBusy ? kRetryBusyMilliseconds : kRetryFailedMilliseconds);
-      m_burstOpen = false;  // the writer closed the index on the failure
-    }
-    // Told once, not at every retry: the status bar and the diagnostic log.
-    if (m_reportedFault == static_cast<int>(fault)) continue;
-    m_reportedFault = static_cast<int>(fault);
-    const char* text = fault == CBatchWriter::Fault::kBusy      ? kBusyStatus
-                       : fault == CBatchWriter::Fault::kDamaged ? kDamagedStatus
-                                                                : kFailedStatus;
-    ShowStatus(text);
-    char line[160];
-    std::snprintf(line, sizeof line, "quiet update: the index could not be written (fault %d, library error %d)",
-                  static_cast<int>(fault), report.outcome.errorCode);
-    LogDiagnostic(line);
-  }
-}
-
-void CQuietUpdater::ShowProgress() {
-  const DWORD now = GetTickCount();
-  if (now - m_passStarted < kProgressAfterMilliseconds) return;
-  if (m_progressShown && now - m_progressShownAt < kProgressPeriodMilliseconds) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "%s%d/%d", kUpdatingStatus, m_read, g_edmax.EDA_GetMessageCount(0));
-  ShowStatus(text);
-  m_progressShown = true;
-  m_progressShownAt = now;
-}
-
-void CQuietUpdater::ShowStatus(const char* text) { g_edmax.EDA_DispMessageOnStatusBar(text); }
-
-bool CQuietUpdater::SuspendForJob(const std::function<void()>& yield) {
-  m_suspended = true;
-  m_batch = UpdateBatch{};
+void CQuietUpdater::HandOver(bool sweepEnd) {
+  if (m_batch.messages.empty() && !sweepEnd) return;
+  UpdateBatch batch = std::exchange(m_batch, UpdateBatch{});
   m_batchBytes = 0;
-  m_burstOpen = false;
-  m_worker.DropQueued();
-  const bool waited = !m_worker.IsIdle();
-  while (!m_worker.IsIdle()) yield();
-  HandleReports();
-  m_policy.Restart();
-  return waited;
+  batch.kind = UpdateBatch::Kind::kStore;
+  batch.background = m_phase == Phase::kSweeping;
+  batch.sweepEnd = sweepEnd;
+  if (batch.background) m_sweep.handedEnds.push_back(m_sweep.next);
+  Submit(std::move(batch));
 }
 
-void CQuietUpdater::ResumeAfterJob() { m_suspended = false; }
+void CQuietUpdater::Pause() {
+  // The user is back, a dialog is up, or there is nothing to do: what was read is stored meanwhile.
+  HandOver();
+  ArmTimer(kWatchPeriod);
+}
+
+void CQuietUpdater::MergeWhenQuiet(const ClientObservation& client) {
+  if (m_mergePending) return;
+  const bool busy = m_phase != Phase::kIdle || m_sweep.active || !m_worker.IsIdle();
+  if (!m_policy.MergeDue(client, busy, m_recentDocuments, client.now - m_recentChangedAt, m_mergeNotBefore)) return;
+  UpdateBatch batch;
+  batch.kind = UpdateBatch::Kind::kMerge;
+  if (m_worker.Submit(std::move(batch))) m_mergePending = true;
+}

@@ -1,6 +1,6 @@
-// What the client's thread hands the index writer's thread: the texts of some messages of the folder on screen,
-// read through the client's API (which only the client's thread may call), and, at the end of a complete pass,
-// which messages the folder still has.
+// What the client's thread hands the index writer's thread: texts of messages of the folder on screen, read through
+// the client's API (which only the client's thread may call), the folder's message paths to look up, or which
+// messages are gone.
 #pragma once
 
 #include <string>
@@ -12,17 +12,34 @@ struct QueuedMessage {
 };
 
 struct UpdateBatch {
-  unsigned pass = 0;       // the pass over the folder it belongs to; a failed pass drops its later batches
+  enum class Kind {
+    // messages: stored in the recent-mail database; new mail at once, searchable as soon as it is stored. A sweep's
+    // (background) texts are first compared with their documents, and only the changed ones are stored.
+    kStore,
+    // paths: every message of the folder; the writer tells which have no document (new mail to read).
+    kLookup,
+    // paths: every message of the folder (a visit saw them all); the documents of the folder's own messages that
+    // are not among them are removed.
+    kRemoveAbsent,
+    // paths: messages that are gone (a listing no longer has them); their documents are removed.
+    kRemoveGone,
+    // The recent-mail database is moved into the index and removed (nothing else in the batch counts).
+    kMerge,
+  };
+  Kind kind = Kind::kStore;
+  // The work of the sweep for changed messages: written only when no other batch waits.
+  bool background = false;
+  // The last batch of a sweep over the folder: its report says whether the whole sweep was stored.
+  bool sweepEnd = false;
+  // The work it belongs to; once a batch failed, the later batches of the same work are dropped (it is done again).
+  unsigned pass = 0;
   std::string folderUtf8;  // the folder's ctxPath in UTF-8
   std::vector<QueuedMessage> messages;
-  bool closeAfter = false;  // the index is closed after this batch: the pass ended or pauses
-  // The pass saw every message of the folder, without a change of folder or count: presentPaths holds the UTF-8
-  // path of each, and documents of the folder's own messages that are not among them are removed.
-  bool complete = false;
-  std::vector<std::string> presentPaths;
-  // A listing: presentPaths holds every message path of the folder (messages is empty), and the writer tells
-  // which of them have no document (new mail), so that the client's thread reads those before the rest.
-  bool listing = false;
-  // A merge: the recent-mail database is moved into the index and removed (nothing else in the batch counts).
-  bool merge = false;
+  std::vector<std::string> paths;  // UTF-8 message paths, as the kind says
+  // paths are in the client's code page and converted by the writer (many of them: the client's thread would be
+  // held up converting them at once).
+  bool clientPaths = false;
+  // kRemoveAbsent: UTF-8 paths of messages stored after its listing was taken (new mail that went ahead of it in
+  // the writer). They count as present: the listing could not have them.
+  std::vector<std::string> storedSince;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "autoindex/folder_removals.h"
 #include "text/code_page.h"
 
 class CUpdateWorker::CLock {
@@ -20,9 +21,15 @@ namespace {
 // Longest a stop waits for the batch being written: a close of a large index flushes for seconds.
 constexpr DWORD kStopWaitMilliseconds = 15000;
 // A reader holds the index for a search (a fraction of a second); the writer tries again this often, for this
-// long, before it gives the pass up as busy (another program that keeps the index open).
+// long, before it gives the batch up as busy (another program that keeps the index open).
 constexpr DWORD kBusyRetryMilliseconds = 100;
 constexpr DWORD kBusyWaitMilliseconds = 5000;
+// The readers of both databases stay open while batches follow each other, and are closed once none has come for
+// this long: the opens are not paid again for every slice of the client's reading.
+constexpr DWORD kLingerMilliseconds = 300;
+// After the writer let the recent database go for readers in a run of stores, it waits this long before it takes
+// it again: a reader that found it busy tries again within that time.
+constexpr DWORD kReaderTurnMilliseconds = 150;
 
 std::size_t TextBytes(const UpdateBatch& batch) {
   std::size_t bytes = 0;
@@ -76,7 +83,10 @@ bool CUpdateWorker::Submit(UpdateBatch batch) {
   {
     const CLock lock(m_section);
     m_queuedBytes += TextBytes(batch);
-    m_queue.push_back(std::move(batch));
+    // New mail goes ahead of the background's removals, which must then count it present.
+    NoteStoredInWaitingRemovals(m_background, batch);
+    NoteStoredInWaitingRemovals(m_urgent, batch);
+    (batch.background ? m_background : m_urgent).push_back(std::move(batch));
   }
   SetEvent(m_wake);
   return true;
@@ -89,17 +99,27 @@ std::size_t CUpdateWorker::QueuedBytes() const {
 
 bool CUpdateWorker::IsIdle() const {
   const CLock lock(m_section);
-  return m_queue.empty() && !m_writing && !m_open;
+  return m_urgent.empty() && m_background.empty() && !m_writing && !m_open;
 }
 
-void CUpdateWorker::DropQueued() {
+CUpdateWorker::Dropped CUpdateWorker::DropQueued() {
+  Dropped dropped;
   {
     const CLock lock(m_section);
-    m_queue.clear();
+    for (const std::deque<UpdateBatch>* queue : {&m_urgent, &m_background}) {
+      for (const UpdateBatch& batch : *queue) {
+        dropped.any = true;
+        dropped.removals = dropped.removals || batch.kind == UpdateBatch::Kind::kRemoveGone ||
+                           batch.kind == UpdateBatch::Kind::kRemoveAbsent;
+      }
+    }
+    m_urgent.clear();
+    m_background.clear();
     m_queuedBytes = 0;
     m_closeNext = true;
   }
   if (m_wake) SetEvent(m_wake);
+  return dropped;
 }
 
 std::vector<CUpdateWorker::Report> CUpdateWorker::TakeReports() {
@@ -112,6 +132,19 @@ DWORD WINAPI CUpdateWorker::ThreadProc(void* self) {
   worker->Run();
   SetEvent(worker->m_finished);
   return 0;  // nothing of this module runs after the event but this return
+}
+
+bool CUpdateWorker::TakeNext(UpdateBatch& batch, bool& storeFollows) {
+  std::deque<UpdateBatch>& queue = m_urgent.empty() ? m_background : m_urgent;
+  if (queue.empty()) return false;
+  batch = std::move(queue.front());
+  queue.pop_front();
+  m_queuedBytes -= TextBytes(batch);
+  const UpdateBatch* next = !m_urgent.empty()       ? &m_urgent.front()
+                            : !m_background.empty() ? &m_background.front()
+                                                    : nullptr;
+  storeFollows = next && next->kind == UpdateBatch::Kind::kStore;
+  return true;
 }
 
 void CUpdateWorker::Run() {
@@ -143,15 +176,13 @@ void CUpdateWorker::Run() {
   for (;;) {
     UpdateBatch batch;
     bool haveBatch = false;
+    bool storeFollows = false;
     bool closeOnly = false;
     {
       const CLock lock(m_section);
       if (m_stop) break;
-      if (!m_queue.empty()) {
-        batch = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_queuedBytes -= TextBytes(batch);
-        haveBatch = true;
+      haveBatch = TakeNext(batch, storeFollows);
+      if (haveBatch) {
         m_writing = true;
         m_open = true;  // until the writer says otherwise below
       } else if (m_closeNext) {
@@ -168,23 +199,33 @@ void CUpdateWorker::Run() {
       continue;
     }
     if (!haveBatch) {
+      // Nothing to write: the readers are let go after a moment without batches.
+      if (writer.IsOpen() && WaitForSingleObject(m_wake, kLingerMilliseconds) == WAIT_OBJECT_0) continue;
+      if (writer.IsOpen()) {
+        writer.Close();
+        const CLock lock(m_section);
+        m_open = false;
+        continue;
+      }
       WaitForSingleObject(m_wake, INFINITE);
       continue;
     }
     Report report;
     report.pass = batch.pass;
+    report.kind = batch.kind;
+    report.background = batch.background;
+    report.sweepEnd = batch.sweepEnd;
     waitingForReaders = false;
-    report.outcome = writer.Write(batch);
-    report.closed = !writer.IsOpen();
-    report.listing = batch.listing;
-    report.merge = batch.merge;
-    if (report.closed) report.recentDocuments = writer.RecentDocuments();
-    const CLock lock(m_section);
-    m_writing = false;
-    m_open = writer.IsOpen();
-    if (report.closed || report.listing || report.merge || report.outcome.stored || report.outcome.removed ||
-        report.outcome.fault != CBatchWriter::Fault::kNone)
+    report.outcome = writer.Write(batch, storeFollows);
+    report.recentDocuments = writer.RecentDocuments();
+    const bool readersTurn = report.outcome.releasedForReaders;
+    {
+      const CLock lock(m_section);
+      m_writing = false;
+      m_open = writer.IsOpen();
       m_reports.push_back(std::move(report));
+    }
+    if (readersTurn) Sleep(kReaderTurnMilliseconds);
   }
   writer.Close();
 }

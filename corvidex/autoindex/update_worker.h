@@ -14,14 +14,13 @@
 
 class CUpdateWorker {
  public:
-  // What one batch came to, for the client's thread (every batch that stored, removed or failed, every listing,
-  // and every batch that closed the index).
+  // What one batch came to, for the client's thread.
   struct Report {
     unsigned pass = 0;
-    bool closed = false;       // the batch closed the index
-    bool listing = false;      // the batch was a listing (outcome.unstamped answers it)
-    bool merge = false;        // the batch was a merge
-    int recentDocuments = -1;  // in the recent-mail database after the batch, when closed; -1 when not known
+    UpdateBatch::Kind kind = UpdateBatch::Kind::kStore;
+    bool background = false;   // the batch was the sweep's
+    bool sweepEnd = false;     // the batch ended a sweep
+    int recentDocuments = -1;  // in the recent-mail database when it was last closed; -1 when not known
     CBatchWriter::Outcome outcome;
   };
 
@@ -31,14 +30,20 @@ class CUpdateWorker {
   CUpdateWorker(const CUpdateWorker&) = delete;
   CUpdateWorker& operator=(const CUpdateWorker&) = delete;
 
-  // Queues a batch, starting the thread on first use. False when the thread or the library cannot be had.
+  // Queues a batch, starting the thread on first use: a background one (the sweep's) after every other. False when
+  // the thread or the library cannot be had.
   bool Submit(UpdateBatch batch);
   // Bytes of message text queued and not yet written: the client's thread reads no further ahead than a bound.
   std::size_t QueuedBytes() const;
-  // True when nothing is queued or being written and the index is closed: a menu job may open it.
+  // True when nothing is queued or being written and both databases are closed: a menu job may open the index.
   bool IsIdle() const;
+  // What DropQueued dropped.
+  struct Dropped {
+    bool any = false;
+    bool removals = false;  // batches that would have removed documents of gone messages
+  };
   // Drops the queued batches (a menu job takes over); the batch being written is finished and the index closed.
-  void DropQueued();
+  Dropped DropQueued();
   // The reports since the last call, oldest first.
   std::vector<Report> TakeReports();
 
@@ -53,7 +58,12 @@ class CUpdateWorker {
   DocumentFormat m_format;
 
   mutable CRITICAL_SECTION m_section;
-  std::deque<UpdateBatch> m_queue;  // guarded by m_section, like everything below up to the handles
+  // Takes the next batch (the caller holds m_section): new mail and the rest before the sweep's. storeFollows tells
+  // whether the batch after it stores too.
+  bool TakeNext(UpdateBatch& batch, bool& storeFollows);
+
+  std::deque<UpdateBatch> m_urgent;  // guarded by m_section, like everything below up to the handles
+  std::deque<UpdateBatch> m_background;
   std::size_t m_queuedBytes = 0;
   bool m_writing = false;    // a batch is being written
   bool m_open = false;       // the writer holds the index open

@@ -97,17 +97,71 @@ bool RemoveFolderTree(const std::string& path) {
 
 std::uint64_t FolderSize(const std::string& path) { return TreeSize(WideFromSystemCodePage(path)); }
 
+namespace {
+
+// Closes a file handle on every way out.
+class CFileHandle {
+ public:
+  explicit CFileHandle(HANDLE handle) : m_handle(handle) {}
+  ~CFileHandle() {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+  }
+  CFileHandle(const CFileHandle&) = delete;
+  CFileHandle& operator=(const CFileHandle&) = delete;
+  HANDLE Get() const { return m_handle; }
+
+ private:
+  HANDLE m_handle;
+};
+
+// Small files only: what the quiet updates keep beside the index.
+constexpr DWORD kSmallFileLimit = 16u << 20;
+
+}  // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  const CFileHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kSmallFileLimit) return std::nullopt;
+  std::string contents(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD read = 0;
+  if (!contents.empty() && !ReadFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &read, nullptr))
+    return std::nullopt;
+  contents.resize(read);
+  return contents;
+}
+
+bool ReplaceSmallFile(const std::string& path, std::string_view contents) {
+  const std::wstring target = WideFromSystemCodePage(path);
+  const std::wstring fresh = target + L".new";
+  {
+    const CFileHandle file(
+        CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) ||
+        written != contents.size()) {
+      DeleteFileW(fresh.c_str());
+      return false;
+    }
+  }
+  if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileW(fresh.c_str());
+  return false;
+}
+
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WideFromSystemCodePage(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool MakeEmptyFile(const std::string& path) {
-  const HANDLE file = CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+  const CFileHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Get() != INVALID_HANDLE_VALUE;
 }
 
 bool RemoveFile(const std::string& path) {
@@ -119,6 +173,8 @@ bool RemoveFile(const std::string& path) {
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -165,6 +221,27 @@ std::uint64_t FolderSize(const std::string& path) {
     if (it->is_regular_file(error)) total += it->file_size(error);
   }
   return total;
+}
+
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+bool ReplaceSmallFile(const std::string& path, std::string_view contents) {
+  const std::string fresh = path + ".new";
+  {
+    std::ofstream file(fresh, std::ios::binary | std::ios::trunc);
+    if (!file.write(contents.data(), static_cast<std::streamsize>(contents.size())) || !file.flush()) return false;
+  }
+  std::error_code error;
+  fs::rename(fresh, path, error);
+  if (!error) return true;
+  fs::remove(fresh, error);
+  return false;
 }
 
 bool FileExists(const std::string& path) {

@@ -1,11 +1,12 @@
 // The few file-system operations on the index's folder that the jobs need beyond the full-text library: the free
-// space of its volume, and moving, measuring and removing whole database folders. Paths are in the system code
-// page, as the index path is.
+// space of its volume, moving, measuring and removing whole database folders, and the small files kept beside them.
+// Paths are in the system code page, as the index path is.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Bytes that this user may still write on the volume holding path, or that would hold it: a folder not made yet
 // is asked about through the nearest folder above it that exists. Nothing when the system cannot tell.
@@ -22,6 +23,11 @@ bool RemoveFolderTree(const std::string& path);
 // The bytes of the files in the folder and below it.
 std::uint64_t FolderSize(const std::string& path);
 
+// The contents of a small file; nothing when it does not exist or cannot be read.
+std::optional<std::string> ReadSmallFile(const std::string& path);
+// Writes contents to a new file beside path and then puts it in path's place, so that a reader (or a client that
+// dies meanwhile) finds the old contents or the new, never a part. False when either step failed.
+bool ReplaceSmallFile(const std::string& path, std::string_view contents);
 // An empty file that stands for a fact by being there: true when a file is at path, when one was made there
 // (kept as it is if it was), when none is there any more.
 bool FileExists(const std::string& path);

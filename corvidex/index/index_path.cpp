@@ -8,10 +8,18 @@ std::string ResolveIndexPath(const std::string& configPath, const std::string& v
   return libraryFolder + folder;
 }
 
-std::string RecentIndexPath(const std::string& indexPath) {
-  std::string path = indexPath;
+namespace {
+
+// The index's path without trailing separators, for the names of what lies beside it.
+std::string WithoutTrailingSeparators(std::string path) {
   // A separator after a drive (`D:\`) is the root itself and stays: "D:.recent" would lie elsewhere.
   while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && path[path.size() - 2] != ':')
     path.pop_back();
-  return path + ".recent";
+  return path;
 }
+
+}  // namespace
+
+std::string RecentIndexPath(const std::string& indexPath) { return WithoutTrailingSeparators(indexPath) + ".recent"; }
+
+std::string CheckRecordPath(const std::string& indexPath) { return WithoutTrailingSeparators(indexPath) + ".checked"; }

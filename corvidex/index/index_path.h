@@ -16,3 +16,8 @@ std::string ResolveIndexPath(const std::string& configPath, const std::string& v
 // into it at a quiet moment or by the next menu job. Its folder is the index's path, trailing separators removed,
 // followed by ".recent".
 std::string RecentIndexPath(const std::string& indexPath);
+
+// The record of when the messages of each folder were last all read and checked against their documents (a menu
+// job's index of the folder, or the quiet updates' sweep for changed messages): a small text file beside the index,
+// named as the recent database is but ending in ".checked".
+std::string CheckRecordPath(const std::string& indexPath);

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "text/code_page.h"
+#include "autoindex/folder_listing.h"
+#include "autoindex/quiet_updater.h"
 #include "corvidex.h"
 #include "jobs/current_folder_guard.h"
 #include "index/message_indexer.h"
@@ -93,6 +95,12 @@ void CCorvidex::IndexFolderProc(char* path) {
   dialog.SetProgressRange(static_cast<unsigned>(count));
   dialog.SetProgressStep(1);
 
+  // The folder's every message was read and stored unless the loop below stops early; the quiet updates take its
+  // listing from the job (they need not list it again to tell new mail after the job).
+  bool complete = true;
+  std::string ctxPath = path;
+  CQuietUpdater* const quietUpdates = QuietUpdates();
+  CFolderListing listing;
   if (count != 0) {
     dialog.SetCaption(path);
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
@@ -105,6 +113,7 @@ void CCorvidex::IndexFolderProc(char* path) {
     for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
       path[kEdmaxPathBufferSize - 1] = '\0';
       ++done;
+      if (quietUpdates) listing.Add(path, cursor);
       if (const char* text = MessageText(path)) {
         // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
         if (ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
@@ -116,6 +125,7 @@ void CCorvidex::IndexFolderProc(char* path) {
             dialog.SetProgressPos(static_cast<int>(done - 1));
             if (!folder.Reclaim()) {
               m_job.unfinishedFolders.push_back(folder.CtxPath());
+              complete = false;
               break;
             }
           }
@@ -127,16 +137,27 @@ void CCorvidex::IndexFolderProc(char* path) {
         }
       }
       // A failed database fails every later put too; a full volume leaves room only for the final flush.
-      if (m_job.Stopped()) break;
+      if (m_job.Stopped()) {
+        complete = false;
+        break;
+      }
       dialog.StepProgress();
       dialog.SetStatusText(path);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.
       if (dialog.YieldWhenDue() && !folder.Reclaim()) {
         m_job.unfinishedFolders.push_back(folder.CtxPath());
+        complete = false;
         break;
       }
-      if (TakeAbortRequest()) break;
+      if (TakeAbortRequest()) {
+        complete = false;
+        break;
+      }
     }
+  }
+  if (complete) {
+    if (quietUpdates) quietUpdates->KeepJobListing(ctxPath, std::move(listing));
+    m_job.checkedFolders.push_back(std::move(ctxPath));
   }
   // The folder's final count is shown whatever the pace. The status keeps naming the last message until the next
   // folder begins: clearing it here would cost one more repaint a folder for nothing a person could read.

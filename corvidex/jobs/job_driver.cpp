@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "autoindex/check_record.h"
 #include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
 #include "index/index_census.h"
@@ -105,6 +106,8 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
   if (!m_job.failed && !keepMark) RemoveFile(uncleanMark);
   if (recentMerged && !m_job.Stopped())
     DiscardRecentIndex(m_db->Loader(), m_indexPath, kDiscardAttempts, kDiscardPauseMilliseconds);
+  // The folders the job read whole need no sweep of the quiet updates for changed messages for a while.
+  if (QuietUpdates() && !m_job.Stopped()) RecordFoldersChecked(m_indexPath, m_job.checkedFolders, CheckRecordNow());
   // A job whose database failed, or that stopped for want of space, never ends with a summary that looks like
   // success.
   if (m_job.Stopped()) {

@@ -31,4 +31,6 @@ struct JobOutcome {
   bool Stopped() const { return failed || volumeFull; }
   // ctxPaths of the folders left unfinished because the job could not make them current again after a yield
   std::vector<std::string> unfinishedFolders;
+  // ctxPaths of the folders whose every message the index job read and stored (client code page)
+  std::vector<std::string> checkedFolders;
 };

@@ -319,9 +319,10 @@ class BackgroundStandin:
                 raise StandinError(f"the stand-in was not ready within {timeout} s")
             time.sleep(0.05)
 
-    def run(self, statements, timeout=120):
+    def run(self, statements, timeout=120, read_journal=True):
         """Runs further statements in the running client (after those handed over before) and waits until they
-        have run; returns the journal so far (complete up to here)."""
+        have run; returns the journal so far (complete up to here), or None without read_journal (a long journal
+        takes a while to read)."""
         self._chunks += 1
         chunk = pathlib.Path(self._work, f"chunk-{self._chunks}.txt")
         done = pathlib.Path(self._work, f"chunk-{self._chunks}.done")
@@ -337,7 +338,7 @@ class BackgroundStandin:
                 raise StandinError(f"the stand-in did not run {statements} within {timeout} s; journal so far:\n"
                                    f"{self.journal_so_far().text}")
             time.sleep(0.05)
-        return self.journal_so_far()
+        return self.journal_so_far() if read_journal else None
 
     def journal_so_far(self):
         """What the journal holds now (the stand-in writes it in blocks: complete after wait_ready)."""

@@ -81,7 +81,7 @@ class QuietUpdates(unittest.TestCase):
         self.assertEqual(journal.calls("EDA_RunMacro"), [])
         self.assertEqual(journal.calls("EDA_SelectMessage"), [])
 
-    def test_message_deleted_after_a_menu_job_indexed_it_leaves_the_index(self):
+    def test_message_deleted_after_a_menu_job_indexed_it_leaves_the_index_without_a_text_read(self):
         kept = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
         self.store.add_message(INBOX, "0002.eml", message("会議", "紅葉狩りの集合場所"))
         cw.run(self.store, self.plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
@@ -89,8 +89,63 @@ class QuietUpdates(unittest.TestCase):
         with self.start([f"select {INBOX}", f"delete {INBOX} 0002.eml"]) as client:
             client.wait_ready()
             self.wait_until_found("紅葉狩り", ["cvdx:" + kept])
-            client.stop()
+            journal = client.stop()
         self.assertEqual(set(cw.dump(str(self.index)).by_uri), {"cvdx:" + kept})
+        # The folder's listing told the message gone; the job had read every text that day.
+        self.assertEqual(journal.calls("EDA_GetMessage"), [])
+
+    def test_new_mail_and_a_deletion_right_after_a_menu_job_cost_no_other_text_read(self):
+        count = 1500
+        for i in range(count):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 word{i}x"))
+        gone = self.store.message_path(INBOX, "0007.eml")
+        incoming = standin.incoming_folder(self, {"9999.eml": message("新着", "紅葉狩りの写真")})
+        with self.start([f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"]) as client:
+            client.wait_ready()
+            client.run([f"deliver {INBOX} 9999.eml {incoming}\\9999.eml"])
+            arrived = self.store.message_path(INBOX, "9999.eml")
+            self.wait_until_found("紅葉狩り", ["cvdx:" + arrived])
+            client.run([f"delete {INBOX} 0007.eml"])
+            self.wait_until_found("word7x", [])
+            journal = client.stop()
+        self.assertIn(f"doc num: {count}", journal.msgboxes()[0].text)
+        records = journal.records
+        job_end = next(i for i, (kind, f) in enumerate(records) if kind == "command" and f[1] == str(cw.INDEX_FOLDER))
+        reads = [f[1] for kind, f in records[job_end:] if kind == "call" and f[0] == "EDA_GetMessage"]
+        self.assertEqual(reads, [arrived])  # the new message alone: no pass over the folder from its first message
+        statuses = [f[1] for kind, f in records[job_end:] if kind == "call" and f[0] == "EDA_DispMessageOnStatusBar"]
+        self.assertEqual([s for s in statuses if "確認中" in s or "更新中 0/" in s], [])
+        self.assertNotIn("cvdx:" + gone, self.indexed_uris())
+
+    def test_an_arrival_during_the_sweep_for_changed_messages_does_not_start_it_over(self):
+        for i in range(120):
+            self.store.add_message(INBOX, f"{i:04}.eml", message(f"件名 {i}", f"本文 {i}"))
+        changed = self.store.message_path(INBOX, "0100.eml")
+        cw.run(self.store, self.plugins, [f"select {INBOX}", f"command {cw.PLUGIN} {cw.INDEX_FOLDER}"])
+        # A day later (the record of the job's reading gone), a message rewritten in place meanwhile.
+        record = self.plugins / (INDEX_FOLDER + ".checked")
+        self.assertIn(self.store.folder_ctxpath(INBOX).encode("cp932"), record.read_bytes())
+        record.unlink()
+        self.store.add_message(INBOX, "0100.eml", message("件名 100", "本文 100 書き換え"))
+        incoming = standin.incoming_folder(self, {"0500.eml": message("新着", "紅葉狩りの写真")})
+        arrived = self.store.message_path(INBOX, "0500.eml")
+        # The client hands out a text in 30 ms: the sweep is under way when the mail comes.
+        script = [f"select {INBOX}", "wait-call EDA_GetMessage 60000", "wait 500",
+                  f"deliver {INBOX} 0500.eml {incoming}\\0500.eml"]
+        with self.start(script, env={"EDMAX_STANDIN_MESSAGE_DELAY_MS": "30"}) as client:
+            client.wait_ready()
+            self.wait_until_found("紅葉狩り", ["cvdx:" + arrived])
+            deadline = time.monotonic() + 120
+            while not record.exists() and time.monotonic() < deadline:
+                time.sleep(0.5)
+            journal = client.stop()
+        self.assertTrue(record.exists(), "the sweep ended and was recorded")
+        reads = [c.args[0] for c in journal.calls("EDA_GetMessage")]
+        arrival = reads.index(arrived)
+        self.assertTrue(0 < arrival < len(reads) - 1, "the arrival came during the sweep, which went on after it")
+        self.assertEqual(sorted(reads), sorted(set(reads)), "no message read twice")
+        self.assertEqual(len(reads), 121)
+        self.assertEqual(self.search("書き換え"), (0, ["cvdx:" + changed]))
 
     def test_input_a_dialog_or_a_receive_pauses_the_update_which_resumes_after_it(self):
         for i in range(60):

@@ -110,7 +110,9 @@ IndexFailure CIndexSession::WithOpenDatabases(Work work) {
   std::string path;
   std::wstring shown;
   if (IndexFailure failure = Locate(path, shown); !failure.Ok()) return failure;
-  const corvidex_search::CDatabasePairReader databases(*m_api, path);
+  // A writer's short burst is waited out (a second at most, on the search thread) rather than shown as "busy".
+  const corvidex_search::CDatabasePairReader databases(*m_api, path,
+                                                       corvidex_search::CDatabasePairReader::kBusyRetryMilliseconds);
   // The index is shown as the user gave it or the configuration says; the recent database by its own folder.
   auto shownOf = [&](corvidex_search::HitDatabase database) {
     return database == corvidex_search::HitDatabase::kIndex ? shown : AnsiToWide(databases.PathOf(database));

@@ -167,7 +167,8 @@ int Run() {
 
   std::optional<std::vector<SearchHit>> hits;
   {
-    const CDatabasePairReader databases(api, indexPath);
+    // A writer's short burst is waited out (a second at most) rather than answered with "busy".
+    const CDatabasePairReader databases(api, indexPath, CDatabasePairReader::kBusyRetryMilliseconds);
     if (!databases.Ok()) return FailOpen(api, *databases.Failure(), shownPath);
     HitDatabase failed = HitDatabase::kIndex;
     hits = SearchIndex(api, databases.Get(), plan.query, plan.order, &failed);

@@ -1,9 +1,32 @@
 #include "database_pair.h"
 
+#include <chrono>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "index/index_files.h"
 #include "index/index_path.h"
 
 namespace corvidex_search {
+
+namespace {
+
+// Often enough that a search gets its turn between two bursts of the writer.
+constexpr int kRetryPauseMilliseconds = 40;
+
+void PauseBeforeRetry() {
+#if defined(_WIN32)
+  Sleep(kRetryPauseMilliseconds);
+#else
+  usleep(kRetryPauseMilliseconds * 1000);
+#endif
+}
+
+}  // namespace
 
 bool NoDatabaseThere(int errorCode, const std::string& path) {
   return errorCode == kEstErrorIo || (errorCode == kEstErrorDatabase && FolderIsEmpty(path));
@@ -13,8 +36,22 @@ IndexOpenFailure PairOpenFailure::Kind() const {
   return NoDatabaseThere(errorCode, path) ? IndexOpenFailure::kOther : ClassifyOpenError(errorCode);
 }
 
-CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath)
+CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath,
+                                         int busyRetryMilliseconds)
     : m_indexPath(indexPath), m_recentPath(RecentIndexPath(indexPath)) {
+  const auto start = std::chrono::steady_clock::now();
+  Open(api);
+  while (m_failure && m_failure->Kind() == IndexOpenFailure::kBusy &&
+         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(busyRetryMilliseconds)) {
+    PauseBeforeRetry();
+    Open(api);
+  }
+}
+
+void CDatabasePairReader::Open(const CEstraierApi& api) {
+  m_failure.reset();
+  m_index.reset();
+  m_recent.reset();
   m_index.emplace(api, m_indexPath.c_str());
   const int indexError = m_index->ErrorCode();
   if (!m_index->Get()) {

@@ -37,11 +37,16 @@ bool NoDatabaseThere(int errorCode, const std::string& path);
 
 class CDatabasePairReader {
  public:
+  // How long a search tries again to open a database that a writer holds before it says the index is busy: the
+  // quiet updates of Corvidex hold either only for short bursts.
+  static constexpr int kBusyRetryMilliseconds = 1000;
+
   // Opens the index at indexPath (system code page) and, when its folder exists, the recent database. A recent
   // database that is not there is normal (only the index is searched); an index that is not there beside a recent
   // database is too (only the recent one is searched: quiet updates ran before any menu job). A busy, damaged or
-  // otherwise unreadable one of the two fails the whole, and both are closed at once.
-  CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath);
+  // otherwise unreadable one of the two fails the whole, and both are closed at once; a busy one is tried again
+  // every little while for busyRetryMilliseconds first (0: not at all).
+  CDatabasePairReader(const CEstraierApi& api, const std::string& indexPath, int busyRetryMilliseconds = 0);
   CDatabasePairReader(const CDatabasePairReader&) = delete;
   CDatabasePairReader& operator=(const CDatabasePairReader&) = delete;
 
@@ -53,6 +58,8 @@ class CDatabasePairReader {
   const std::string& PathOf(HitDatabase database) const;
 
  private:
+  void Open(const CEstraierApi& api);
+
   std::string m_indexPath, m_recentPath;
   std::optional<CIndexReader> m_index, m_recent;  // engaged while open
   std::optional<PairOpenFailure> m_failure;

@@ -6,9 +6,11 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database_pair.h"
@@ -245,6 +247,34 @@ TEST_F(HitMergeStandin, ARecentDatabaseHeldByAWriterIsBusyAndTheIndexIsClosedAga
   }
   std::fclose(std::fopen(release.c_str(), "wb"));
   EXPECT_EQ(writer.Wait(), 0);
+}
+
+TEST_F(HitMergeStandin, AWriterThatLetsGoWithinTheRetryTimeIsWaitedOutAndOneThatHoldsOnIsBusy) {
+  for (const bool letsGo : {true, false}) {
+    SCOPED_TRACE(letsGo ? "lets go" : "holds on");
+    HelperProcess writer;
+    const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
+    fs::remove(ready);
+    fs::remove(release);
+    ASSERT_TRUE(writer.Start({recentPath, "open", std::to_string(ESTDBWRITER), ready, release}));
+    ASSERT_TRUE(WaitForFile(ready));
+    // A short burst of the quiet updates' writer, or another program that keeps the database.
+    std::thread burst([&] {
+      if (!letsGo) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::fclose(std::fopen(release.c_str(), "wb"));
+    });
+    {
+      const CDatabasePairReader databases(api, indexPath, CDatabasePairReader::kBusyRetryMilliseconds);
+      EXPECT_EQ(databases.Ok(), letsGo);
+      if (!letsGo) {
+        EXPECT_EQ(databases.Failure()->Kind(), IndexOpenFailure::kBusy);
+      }
+    }
+    burst.join();
+    if (!letsGo) std::fclose(std::fopen(release.c_str(), "wb"));
+    EXPECT_EQ(writer.Wait(), 0);
+  }
 }
 
 // A page near the top of a large index reads the attributes of the hits it needs, not of every hit.

@@ -1,6 +1,6 @@
 // The quiet updates' writer against the stand-in full-text library (libestraier.so of this build): what it stores
-// in the recent-mail database, skips as current in the index and removes from both, that it holds them only until
-// a batch closes them, and the merge of the recent database into the index.
+// in the recent-mail database, skips as current in the index and removes from both, that it holds a database as a
+// writer only for what changes it, and the merge of the recent database into the index.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,12 +46,21 @@ class BatchWriter : public ::testing::Test {
     });
   }
 
-  static UpdateBatch Batch(unsigned pass, std::vector<QueuedMessage> messages, bool closeAfter) {
+  static UpdateBatch Store(unsigned pass, std::vector<QueuedMessage> messages, bool background = false) {
     UpdateBatch batch;
     batch.pass = pass;
     batch.folderUtf8 = kFolder;
     batch.messages = std::move(messages);
-    batch.closeAfter = closeAfter;
+    batch.background = background;
+    return batch;
+  }
+
+  static UpdateBatch Paths(unsigned pass, UpdateBatch::Kind kind, std::vector<std::string> paths) {
+    UpdateBatch batch;
+    batch.kind = kind;
+    batch.pass = pass;
+    batch.folderUtf8 = kFolder;
+    batch.paths = std::move(paths);
     return batch;
   }
 
@@ -111,99 +120,137 @@ class BatchWriter : public ::testing::Test {
 
 const std::string kA = kFolder + ":0001.eml", kB = kFolder + ":0002.eml", kC = kFolder + ":0003.eml";
 
-TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseHeldOnlyUntilABatchClosesIt) {
+TEST_F(BatchWriter, NewMailGoesToTheRecentDatabaseAndIsSearchableAsSoonAsItIsStored) {
   ASSERT_TRUE(recentDb.IsLoaded());
   IndexAsAJob({{kA, Message("one", "alpha")}});
   CBatchWriter writer = MakeWriter();
-  CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kB, Message("two", "beta")}}, false));
+  CBatchWriter::Outcome outcome = writer.Write(Store(1, {{kB, Message("two", "beta")}}));
   EXPECT_EQ(outcome.stored, 1);
-  EXPECT_TRUE(writer.IsOpen());
   std::vector<std::string> uris;
-  // The burst goes on: a reader finds the recent database busy, and the index free (it is only read).
-  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), kEstErrorLock);
+  // Let go and flushed: a search finds it; the large index is only read, and shared with searches meanwhile.
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
   EXPECT_EQ(OpenCodeElsewhere(index, ESTDBREADER | ESTDBLCKNB), 0);
 
-  outcome = writer.Write(Batch(1, {{kC, Message("three", "gamma")}}, true));
+  // A store that another follows keeps the recent database for it, within the hold limit.
+  outcome = writer.Write(Store(1, {{kC, Message("three", "gamma")}}), true);
   EXPECT_EQ(outcome.stored, 1);
-  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_FALSE(outcome.releasedForReaders);
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), kEstErrorLock);
+  outcome = writer.Write(Store(1, {{kA, Message("one", "alpha")}}));  // current in the index: nothing stored
+  EXPECT_EQ(outcome.stored, 0);
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
   EXPECT_EQ(writer.RecentDocuments(), 2);
+  EXPECT_TRUE(writer.Close());
+  EXPECT_FALSE(writer.IsOpen());
   ASSERT_TRUE(ReadUris(recent, uris));
   EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kB, "cvdx:" + kC}));
   ASSERT_TRUE(ReadUris(index, uris));
   EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA}));  // the large index is never written with new mail
-
-  // The next pass: current ones are skipped wherever they are; a changed one is stored again in the recent one.
-  outcome = writer.Write(Batch(2, {{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}}, false));
-  EXPECT_EQ(outcome.stored, 0);
-  EXPECT_TRUE(ReadUris(recent, uris));  // nothing stored: searches find it free though the pass goes on
-  outcome = writer.Write(Batch(2, {{kA, Message("one", "changed")}}, true));
-  EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
-  EXPECT_EQ(outcome.stored, 1);
-  EXPECT_EQ(writer.RecentDocuments(), 3);
 }
 
-TEST_F(BatchWriter, ACompletePassRemovesTheFolderOwnGoneMessagesFromBothDatabases) {
-  const std::string sub = kFolder + "\\sub:0001.eml", sibling = kFolder + "2:0001.eml";
-  IndexAsAJob({{kA, Message("kept", "alpha")}, {kB, Message("gone", "beta")}, {sub, Message("sub", "gamma")}});
+TEST_F(BatchWriter, ASweepComparesTextsAsAReaderAndStoresOnlyTheChangedOnes) {
+  IndexAsAJob({{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}});
   CBatchWriter writer = MakeWriter();
-  writer.Write(Batch(1, {{kC, Message("gone too", "delta")}, {sibling, Message("sibling", "epsilon")}}, true));
-
-  UpdateBatch pass = Batch(2, {{kA, Message("kept", "alpha")}}, true);
-  pass.complete = true;
-  pass.presentPaths = {kA};
-  const CBatchWriter::Outcome outcome = writer.Write(pass);
-  EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
-  EXPECT_EQ(outcome.removed, 2);
-  std::vector<std::string> uris;
-  ASSERT_TRUE(ReadUris(index, uris));
-  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA, "cvdx:" + sub}));
-  ASSERT_TRUE(ReadUris(recent, uris));
-  EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + sibling}));
-
-  // A pass that was not seen whole removes nothing.
-  UpdateBatch partial = Batch(3, {}, true);
-  EXPECT_EQ(writer.Write(partial).removed, 0);
+  writer.Write(Store(1, {{kB, Message("two", "newer")}}));
+  // Unchanged, wherever the current document lies: nothing is written, and searches share both databases.
+  CBatchWriter::Outcome outcome =
+      writer.Write(Store(2, {{kA, Message("one", "alpha")}, {kB, Message("two", "newer")}}, true), true);
+  EXPECT_EQ(outcome.stored, 0);
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);
+  EXPECT_EQ(OpenCodeElsewhere(index, ESTDBREADER | ESTDBLCKNB), 0);
+  EXPECT_TRUE(writer.IsOpen());  // as readers, until the caller closes them
+  // The index's older text of a message that the recent database holds newer does not count as changed.
+  outcome = writer.Write(Store(2, {{kB, Message("two", "beta")}, {kA, Message("one", "changed")}}, true));
+  EXPECT_EQ(outcome.stored, 2);  // both differ from their current documents
+  outcome = writer.Write(Store(2, {{kA, Message("one", "changed")}}, true));
+  EXPECT_EQ(outcome.stored, 0);
+  writer.Close();
+  CEstraierDb reader;
+  ASSERT_TRUE(reader.OpenReader(recent.c_str()));
+  CMessageIndexer indexer(reader, true, DocumentFormat::kRaw);
+  EXPECT_EQ(reader.StoredSourceStamp(kA.c_str()), indexer.Stamp(Message("one", "changed")));
 }
 
-TEST_F(BatchWriter, AListingTellsWhichMessagesHaveNoDocumentInEither) {
+TEST_F(BatchWriter, GoneMessagesLeaveBothDatabasesWithoutATextRead) {
+  const std::string sub = kFolder + "\\sub:0001.eml", sibling = kFolder + "2:0001.eml";
+  CBatchWriter writer = MakeWriter();
+  const auto kind = UpdateBatch::Kind::kRemoveAbsent;
+  const auto InClientCodePage = [](UpdateBatch batch) {
+    batch.clientPaths = true;
+    return batch;
+  };
+  const auto StoredSince = [](UpdateBatch batch, std::vector<std::string> paths) {
+    batch.storedSince = std::move(paths);
+    return batch;
+  };
+  struct Case {
+    const char* name;
+    UpdateBatch batch;
+    std::vector<std::string> recentLeft;  // the recent database's documents of the folder afterwards
+  };
+  const std::vector<std::string> siblingOnly = {"cvdx:" + sibling};
+  const Case cases[] = {
+      // A visit saw every message of the folder: what its own documents hold beyond them goes.
+      {"absent from a whole listing", Paths(2, kind, {kA}), siblingOnly},
+      // The same listing as the client gave it, converted by the writer (the test's conversion keeps ASCII).
+      {"absent from a whole listing in the client's code page", InClientCodePage(Paths(2, kind, {kA})), siblingOnly},
+      // A listing compared with the last one named what is gone.
+      {"named gone", Paths(2, UpdateBatch::Kind::kRemoveGone, {kB, kC, kFolder + ":0009.eml"}), siblingOnly},
+      // New mail stored after the listing was taken, ahead of the removal in the writer, is not gone.
+      {"stored after the listing", StoredSince(Paths(2, kind, {kA}), {kC}), {"cvdx:" + kC, "cvdx:" + sibling}},
+  };
+  for (const Case& c : cases) {
+    writer.Close();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    IndexAsAJob({{kA, Message("kept", "alpha")}, {kB, Message("gone", "beta")}, {sub, Message("sub", "gamma")}});
+    writer.Write(Store(1, {{kC, Message("gone too", "delta")}, {sibling, Message("sibling", "epsilon")}}));
+    const CBatchWriter::Outcome outcome = writer.Write(c.batch);
+    writer.Close();
+    EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone) << c.name;
+    EXPECT_EQ(outcome.removed, static_cast<int>(3 - c.recentLeft.size())) << c.name;
+    std::vector<std::string> uris;
+    ASSERT_TRUE(ReadUris(index, uris));
+    EXPECT_EQ(uris, (std::vector<std::string>{"cvdx:" + kA, "cvdx:" + sub})) << c.name;
+    ASSERT_TRUE(ReadUris(recent, uris));
+    EXPECT_EQ(uris, c.recentLeft) << c.name;
+  }
+}
+
+TEST_F(BatchWriter, ALookupTellsWhichMessagesHaveNoDocumentInEither) {
   IndexAsAJob({{kA, Message("one", "alpha")}});
   CBatchWriter writer = MakeWriter();
-  writer.Write(Batch(1, {{kB, Message("two", "beta")}}, true));
-
-  UpdateBatch listing = Batch(2, {}, false);
-  listing.listing = true;
-  listing.presentPaths = {kC, kA, "", kB};  // a path that could not be converted keeps its place
-  const CBatchWriter::Outcome outcome = writer.Write(listing);
+  writer.Write(Store(1, {{kB, Message("two", "beta")}}));
+  // A path that could not be converted keeps its place.
+  const CBatchWriter::Outcome outcome = writer.Write(Paths(2, UpdateBatch::Kind::kLookup, {kC, kA, "", kB}));
   EXPECT_EQ(outcome.unstamped, (std::vector<int>{0, 2}));
-  EXPECT_TRUE(writer.IsOpen());  // the index is still read for the texts that follow in the same burst...
-  std::vector<std::string> uris;
-  EXPECT_TRUE(ReadUris(recent, uris));  // ...but the recent database, unchanged by a listing, is let go at once
+  EXPECT_EQ(OpenCodeElsewhere(recent, ESTDBREADER | ESTDBLCKNB), 0);  // only read
 }
 
-TEST_F(BatchWriter, ABusyDatabaseFailsThePassWhoseLaterBatchesAreDropped) {
+TEST_F(BatchWriter, ABusyDatabaseFailsTheWorkWhoseLaterBatchesAreDropped) {
   HelperProcess holder;  // another program's writer
   const std::string ready = dir + "/holder-ready", release = dir + "/holder-release";
   ASSERT_TRUE(holder.Start({recent, "open", std::to_string(ESTDBWRITER | ESTDBCREAT), ready, release}));
   ASSERT_TRUE(WaitForFile(ready));
   CBatchWriter writer = MakeWriter();
-  const CBatchWriter::Outcome outcome = writer.Write(Batch(1, {{kA, Message("a", "b")}}, false));
+  const CBatchWriter::Outcome outcome = writer.Write(Store(1, {{kA, Message("a", "b")}}));
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kBusy);
   EXPECT_FALSE(writer.IsOpen());
   std::fclose(std::fopen(release.c_str(), "wb"));
   EXPECT_EQ(holder.Wait(), 0);
-  EXPECT_EQ(writer.Write(Batch(1, {{kB, Message("c", "d")}}, true)).stored, 0);
-  // The pass that starts over stores.
-  EXPECT_EQ(writer.Write(Batch(2, {{kB, Message("c", "d")}}, true)).stored, 1);
+  EXPECT_EQ(writer.Write(Store(1, {{kB, Message("c", "d")}})).stored, 0);
+  // The work done again stores.
+  EXPECT_EQ(writer.Write(Store(2, {{kB, Message("c", "d")}})).stored, 1);
 }
 
 TEST_F(BatchWriter, AMergeMovesRecentMailIntoTheIndexAndRemovesTheRecentDatabase) {
   IndexAsAJob({{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}});
   CBatchWriter writer = MakeWriter();
-  writer.Write(Batch(1, {{kB, Message("two", "changed")}, {kC, Message("three", "gamma")}}, true));
+  writer.Write(Store(1, {{kB, Message("two", "changed")}, {kC, Message("three", "gamma")}}));
   ASSERT_EQ(writer.RecentDocuments(), 2);
 
   UpdateBatch merge;
-  merge.merge = true;
+  merge.kind = UpdateBatch::Kind::kMerge;
   const CBatchWriter::Outcome outcome = writer.Write(merge);
   EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kNone);
   EXPECT_EQ(outcome.merged, 2);
@@ -219,7 +266,7 @@ TEST_F(BatchWriter, AMergeMovesRecentMailIntoTheIndexAndRemovesTheRecentDatabase
   reader.Close();
 
   // New mail after the merge starts a new recent database; a merge with nothing to merge does nothing.
-  EXPECT_EQ(writer.Write(Batch(2, {{kFolder + ":0004.eml", Message("four", "delta")}}, true)).stored, 1);
+  EXPECT_EQ(writer.Write(Store(2, {{kFolder + ":0004.eml", Message("four", "delta")}})).stored, 1);
   EXPECT_EQ(writer.Write(merge).merged, 1);
   EXPECT_EQ(writer.Write(merge).merged, 0);
 }

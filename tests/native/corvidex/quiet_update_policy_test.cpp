@@ -12,6 +12,7 @@
 namespace {
 
 using Step = CQuietUpdatePolicy::Step;
+using Work = CQuietUpdatePolicy::Work;
 
 ClientObservation Idle(const std::string& folder, int count, unsigned now) {
   ClientObservation client;
@@ -43,6 +44,70 @@ TEST(QuietUpdatePolicy, WorksOnlyWhileTheUserIsIdleNoDialogIsUpAndNoMailIsExchan
   }
 }
 
+TEST(QuietUpdatePolicy, EachChangeAsksForItsOwnWorkAndNoneStartsAnotherOver) {
+  CQuietUpdatePolicy policy;
+  ClientObservation client = Idle("inbox", 3, 1000);
+  policy.Observe(client);
+  EXPECT_TRUE(policy.TakeFolderChange());  // the folder on screen at start counts as opened
+  EXPECT_EQ(policy.Next(), Work::kVisit);
+  policy.Take(Work::kVisit);
+  EXPECT_EQ(policy.Next(), Work::kNone);
+
+  struct Case {
+    const char* name;
+    void (*change)(ClientObservation&);
+    Work expected;
+  };
+  const Case cases[] = {
+      {"unchanged", [](ClientObservation&) {}, Work::kNone},
+      {"new mail", [](ClientObservation& c) { ++c.messageCount; }, Work::kTail},
+      {"a deletion", [](ClientObservation& c) { --c.messageCount; }, Work::kRelist},
+      {"a receive that changed no count", [](ClientObservation& c) { c.communicating = true; }, Work::kTail},
+      {"another folder", [](ClientObservation& c) { c.folder = "sent"; }, Work::kVisit},
+  };
+  for (const Case& c : cases) {
+    ClientObservation changed = client;
+    c.change(changed);
+    policy.Observe(changed);
+    changed.communicating = false;
+    policy.Observe(changed);
+    EXPECT_EQ(policy.Next(), c.expected) << c.name;
+    EXPECT_EQ(policy.TakeFolderChange(), c.expected == Work::kVisit) << c.name;
+    policy.Take(policy.Next());
+    policy.Observe(client);  // back as it was: the count's way back asks for its own work
+    policy.TakeFolderChange();
+    policy.Take(policy.Next());
+    ASSERT_EQ(policy.Next(), Work::kNone) << c.name;
+  }
+
+  // A visit's or a relist's listing covers the tail; a tail does not cover a relist.
+  ++client.messageCount;
+  policy.Observe(client);
+  policy.NeedRelist();
+  EXPECT_EQ(policy.Next(), Work::kRelist);
+  policy.Take(Work::kRelist);
+  EXPECT_EQ(policy.Next(), Work::kNone);
+  ++client.messageCount;
+  policy.Observe(client);
+  policy.Take(Work::kTail);
+  policy.NeedRelist();  // the tail did not continue the listing
+  EXPECT_EQ(policy.Next(), Work::kRelist);
+}
+
+TEST(QuietUpdatePolicy, WorkAfterAFailureWaitsForItsDelayAcrossTheClockWrapAndVisitsAgain) {
+  CQuietUpdatePolicy policy;
+  const unsigned start = 0xFFFFF000u;  // the tick count wraps during the wait
+  ClientObservation client = Idle("inbox", 3, start);
+  ASSERT_EQ(policy.Observe(client), Step::kWork);
+  policy.Take(Work::kVisit);
+  policy.Failed(start, 5000);
+  EXPECT_EQ(policy.Next(), Work::kVisit);
+  client.now = start + 4999;
+  EXPECT_EQ(policy.Observe(client), Step::kWatch);
+  client.now = start + 5000;
+  EXPECT_EQ(policy.Observe(client), Step::kWork);
+}
+
 TEST(QuietUpdatePolicy, RecentMailIsMergedOnlyAtAQuietMoment) {
   constexpr unsigned kLongIdle = CQuietUpdatePolicy::kMergeIdleMilliseconds;
   constexpr int kMany = CQuietUpdatePolicy::kMergeDocuments;
@@ -50,81 +115,43 @@ TEST(QuietUpdatePolicy, RecentMailIsMergedOnlyAtAQuietMoment) {
     const char* name;
     int recentDocuments;
     void (*change)(ClientObservation&);
+    bool busy;
+    unsigned sinceChange;
     unsigned notBefore;
     bool due;
   };
+  const auto same = [](ClientObservation&) {};
   const Case cases[] = {
-      {"away for a minute", 20, [](ClientObservation&) {}, 0, true},
-      {"nothing to merge", 0, [](ClientObservation&) {}, 0, false},
-      {"not known yet", -1, [](ClientObservation&) {}, 0, false},
-      {"a short moment, few documents", 20, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, 0, false},
-      {"a short moment, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, 0, true},
-      {"typing, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 100; }, 0, false},
-      {"modal dialog", 20, [](ClientObservation& c) { c.mainWindowEnabled = false; }, 0, false},
-      {"receiving", 20, [](ClientObservation& c) { c.communicating = true; }, 0, false},
-      {"after a failure, too soon", 20, [](ClientObservation&) {}, 500000, false},
-      {"after a failure, in time", 20, [](ClientObservation&) {}, 400000, true},
+      {"away for a minute, stored a minute ago", 20, same, false, kLongIdle, 0, true},
+      {"stored a moment ago", 20, same, false, 1000, 0, false},
+      {"work under way", 20, same, true, kLongIdle, 0, false},
+      {"nothing to merge", 0, same, false, kLongIdle, 0, false},
+      {"not known yet", -1, same, false, kLongIdle, 0, false},
+      {"a short moment, few documents", 20, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, false, kLongIdle,
+       0, false},
+      {"a short moment, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 2000; }, false, 0, 0,
+       true},
+      {"typing, many documents", kMany, [](ClientObservation& c) { c.idleMilliseconds = 100; }, false, 0, 0, false},
+      {"modal dialog", 20, [](ClientObservation& c) { c.mainWindowEnabled = false; }, false, kLongIdle, 0, false},
+      {"receiving", 20, [](ClientObservation& c) { c.communicating = true; }, false, kLongIdle, 0, false},
+      {"after a failure, too soon", 20, same, false, kLongIdle, 500000, false},
+      {"after a failure, in time", 20, same, false, kLongIdle, 400000, true},
   };
   for (const Case& c : cases) {
     CQuietUpdatePolicy policy;
     ClientObservation client = Idle("inbox", 3, 400000);
     client.idleMilliseconds = kLongIdle;
     ASSERT_EQ(policy.Observe(client), Step::kWork);
-    policy.PassFinished();
+    policy.Take(Work::kVisit);
     c.change(client);
-    EXPECT_EQ(policy.MergeDue(client, c.recentDocuments, c.notBefore), c.due) << c.name;
+    EXPECT_EQ(policy.MergeDue(client, c.busy, c.recentDocuments, c.sinceChange, c.notBefore), c.due) << c.name;
   }
-  // Not while the folder on screen still needs its pass.
+  // Not while the folder on screen still needs work.
   CQuietUpdatePolicy policy;
   ClientObservation client = Idle("inbox", 3, 400000);
   client.idleMilliseconds = kLongIdle;
   policy.Observe(client);
-  EXPECT_FALSE(policy.MergeDue(client, kMany, 0));
-}
-
-TEST(QuietUpdatePolicy, PausedPassResumesWithoutStartingOverAndFinishedPassWaitsForAChange) {
-  CQuietUpdatePolicy policy;
-  ClientObservation client = Idle("inbox", 3, 1000);
-  ASSERT_EQ(policy.Observe(client), Step::kWork);
-  EXPECT_TRUE(policy.TakeRestart());  // the folder on screen at start counts as opened
-  client.idleMilliseconds = 10;       // the user types
-  EXPECT_EQ(policy.Observe(client), Step::kWatch);
-  client.idleMilliseconds = 5000;
-  EXPECT_EQ(policy.Observe(client), Step::kWork);
-  EXPECT_FALSE(policy.TakeRestart());  // resumes where it stopped
-  policy.PassFinished();
-  EXPECT_EQ(policy.Observe(client), Step::kWatch);
-
-  client.messageCount = 4;  // new mail in the folder on screen
-  EXPECT_EQ(policy.Observe(client), Step::kWork);
-  EXPECT_TRUE(policy.TakeRestart());
-  policy.PassFinished();
-
-  client.communicating = true;  // a receive that brings nothing the count shows still asks for a pass afterwards
-  EXPECT_EQ(policy.Observe(client), Step::kWatch);
-  client.communicating = false;
-  EXPECT_EQ(policy.Observe(client), Step::kWork);
-  EXPECT_TRUE(policy.TakeRestart());
-  policy.PassFinished();
-
-  client.folder = "sent";  // another folder opened
-  EXPECT_EQ(policy.Observe(client), Step::kWork);
-  EXPECT_TRUE(policy.TakeRestart());
-  EXPECT_EQ(policy.Folder(), "sent");
-}
-
-TEST(QuietUpdatePolicy, FailedPassStartsOverOnlyAfterItsDelayAcrossTheClockWrap) {
-  CQuietUpdatePolicy policy;
-  const unsigned start = 0xFFFFF000u;  // the tick count wraps during the wait
-  ClientObservation client = Idle("inbox", 3, start);
-  ASSERT_EQ(policy.Observe(client), Step::kWork);
-  policy.TakeRestart();
-  policy.PassFailed(start, 5000);
-  EXPECT_TRUE(policy.TakeRestart());
-  client.now = start + 4999;
-  EXPECT_EQ(policy.Observe(client), Step::kWatch);
-  client.now = start + 5000;
-  EXPECT_EQ(policy.Observe(client), Step::kWork);
+  EXPECT_FALSE(policy.MergeDue(client, false, kMany, kLongIdle, 0));
 }
 
 TEST(AutoIndexSettings, OnlyOnTurnsASettingOnAndOtherValuesAreNamed) {
@@ -160,6 +187,27 @@ TEST(FolderRemovals, OnlyTheFolderOwnMessagesBelongToIt) {
   const CPresentMessages present({folder + ":0001.eml"});
   EXPECT_TRUE(present.Contains("z:\\S\\Account\\taro\\INBOX:0001.EML"));
   EXPECT_FALSE(present.Contains(folder + ":0002.eml"));
+}
+
+TEST(FolderRemovals, NewMailStoredAheadOfAWaitingRemovalCountsAsPresentForIt) {
+  const auto Batch = [](UpdateBatch::Kind kind, std::string folder) {
+    UpdateBatch batch;
+    batch.kind = kind;
+    batch.folderUtf8 = std::move(folder);
+    return batch;
+  };
+  std::deque<UpdateBatch> queue = {Batch(UpdateBatch::Kind::kRemoveAbsent, "F"),
+                                   Batch(UpdateBatch::Kind::kRemoveAbsent, "G"),
+                                   Batch(UpdateBatch::Kind::kRemoveGone, "F"), Batch(UpdateBatch::Kind::kStore, "F")};
+  UpdateBatch store = Batch(UpdateBatch::Kind::kStore, "F");
+  store.messages = {{"F:0302.eml", "text"}};
+  NoteStoredInWaitingRemovals(queue, store);
+  NoteStoredInWaitingRemovals(queue, Batch(UpdateBatch::Kind::kLookup, "F"));  // stores nothing
+  const std::vector<std::string> none, stored = {"F:0302.eml"};
+  EXPECT_EQ(queue[0].storedSince, stored);
+  EXPECT_EQ(queue[1].storedSince, none);  // another folder's
+  EXPECT_EQ(queue[2].storedSince, none);  // names what is gone: a stored message is not among them
+  EXPECT_EQ(queue[3].storedSince, none);
 }
 
 }  // namespace

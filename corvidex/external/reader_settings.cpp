@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "config_file.h"
+
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -110,4 +112,10 @@ ExternalReaderSettings ParseExternalReaderSettings(const std::string& filters, c
     }
   }
   return settings;
+}
+
+ExternalReaderSettings ReadExternalReaderSettings(const CConfigFile& config) {
+  return ParseExternalReaderSettings(config.Get(kAttachmentFiltersSettingKey), config.Get(kAttachmentTimeLimitSettingKey),
+                                     config.Get(kAttachmentMemoryLimitSettingKey),
+                                     config.WithPrefix(kConverterSettingPrefix));
 }

@@ -39,6 +39,10 @@ ExternalReaderSettings ParseExternalReaderSettings(const std::string& filters, c
                                                    const std::string& memoryLimit,
                                                    const std::vector<std::pair<std::string, std::string>>& converters);
 
+class CConfigFile;
+// The same, read from Corvidex.conf as loaded.
+ExternalReaderSettings ReadExternalReaderSettings(const CConfigFile& config);
+
 // The extension of fileName as the settings and the helper name it: the part after the last dot, in lower case;
 // empty when there is none or it is not 1 to 16 ASCII letters and digits (such a file is read by nothing outside).
 std::string AttachmentExtension(const std::string& fileName);

@@ -27,10 +27,13 @@ std::string ErrorOutput(const std::wstring& path) {
   return PrintableReason(std::string_view(buffer, read));
 }
 
-// The program's name as the command line gives it, for a reason.
+// The program's file name as the command line gives it (without its folder), for a reason.
 std::string ProgramName(const std::string& commandLine) {
-  if (!commandLine.empty() && commandLine.front() == '"') return commandLine.substr(1, commandLine.find('"', 1) - 1);
-  return commandLine.substr(0, commandLine.find(' '));
+  const bool quoted = !commandLine.empty() && commandLine.front() == '"';
+  const std::string program =
+      quoted ? commandLine.substr(1, commandLine.find('"', 1) - 1) : commandLine.substr(0, commandLine.find(' '));
+  const auto slash = program.find_last_of("\\/");
+  return slash == std::string::npos ? program : program.substr(slash + 1);
 }
 
 }  // namespace

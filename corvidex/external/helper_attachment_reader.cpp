@@ -25,7 +25,7 @@ constexpr std::size_t kResultSlackBytes = 64 * 1024;
 }  // namespace
 
 CHelperAttachmentReader::CHelperAttachmentReader(std::wstring helperPath, ExternalReaderSettings settings,
-                                                 std::function<void()> yield, std::size_t maxInputBytes,
+                                                 std::function<bool()> yield, std::size_t maxInputBytes,
                                                  std::size_t maxTextBytes)
     : m_helperPath(std::move(helperPath)),
       m_settings(std::move(settings)),
@@ -82,6 +82,8 @@ AttachmentText CHelperAttachmentReader::RunFor(const std::string& extension, std
     case HelperEnd::kMemoryLimit:
       return Outcome(AttachmentOutcome::kFailed,
                      "memory limit of " + std::to_string(m_settings.memoryLimitBytes >> 20) + " MiB reached (killed)");
+    case HelperEnd::kCancelled:
+      return Outcome(AttachmentOutcome::kFailed, "cancelled (reader killed)");
     case HelperEnd::kNotStarted:
       if (run.startFailed) m_startFailure = run.error;
       return Outcome(AttachmentOutcome::kFailed, run.error);

@@ -14,9 +14,10 @@
 class CHelperAttachmentReader final : public IExternalAttachmentReader {
  public:
   // helperPath: the helper program (HelperPathBeside). yield: called about every kHelperWaitSliceMilliseconds
-  // while a helper runs, on the thread that called Read; null where the thread may wait in one piece (the quiet
-  // updates' writer). maxInputBytes and maxTextBytes as for the built-in readers (AttachmentLimits).
-  CHelperAttachmentReader(std::wstring helperPath, ExternalReaderSettings settings, std::function<void()> yield = {},
+  // while a helper runs, on the thread that called Read; false from it stops the read (kFailed, "cancelled"). Null
+  // where the thread may wait in one piece (the quiet updates' writer). maxInputBytes and maxTextBytes as for the
+  // built-in readers (AttachmentLimits).
+  CHelperAttachmentReader(std::wstring helperPath, ExternalReaderSettings settings, std::function<bool()> yield = {},
                           std::size_t maxInputBytes = 32u << 20, std::size_t maxTextBytes = 1u << 20);
 
   AttachmentText Read(std::string_view bytes, std::string_view fileName, std::string_view contentType) override;
@@ -29,7 +30,7 @@ class CHelperAttachmentReader final : public IExternalAttachmentReader {
 
   std::wstring m_helperPath;
   ExternalReaderSettings m_settings;
-  std::function<void()> m_yield;
+  std::function<bool()> m_yield;
   std::size_t m_maxInputBytes;
   std::size_t m_maxTextBytes;
   // Extensions that nothing here reads: a store of many PDF files without a filter starts one helper, not one each.

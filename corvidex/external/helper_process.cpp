@@ -42,7 +42,7 @@ bool StartSuspended(const std::wstring& program, const std::wstring& folder, Sta
 }  // namespace
 
 HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, const HelperLimits& limits,
-                    const std::function<void()>& yield) {
+                    const std::function<bool()>& yield) {
   HelperRun run;
   CJobObject job;
   if (!job.Create(limits.memoryLimitBytes)) {
@@ -79,7 +79,10 @@ HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, con
       run.end = HelperEnd::kTimedOut;
       break;
     }
-    if (yield) yield();
+    if (yield && !yield()) {
+      run.end = HelperEnd::kCancelled;
+      break;
+    }
   }
   if (run.end == HelperEnd::kNotStarted) {
     DWORD exitCode = 0;
@@ -90,7 +93,9 @@ HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, con
     job.Terminate(ERROR_CANCELLED);  // anything the helper left running
     return run;
   }
-  job.Terminate(run.end == HelperEnd::kTimedOut ? WAIT_TIMEOUT : ERROR_NOT_ENOUGH_MEMORY);
+  job.Terminate(run.end == HelperEnd::kTimedOut      ? WAIT_TIMEOUT
+                : run.end == HelperEnd::kMemoryLimit ? ERROR_NOT_ENOUGH_MEMORY
+                                                     : ERROR_CANCELLED);
   WaitForSingleObject(started.process.Get(), kKilledProcessWaitMilliseconds);
   return run;
 }

@@ -15,6 +15,7 @@ enum class HelperEnd {
   kExited,       // ended by itself (a crash included): exitCode says how
   kTimedOut,     // killed at the time limit
   kMemoryLimit,  // killed at the memory limit
+  kCancelled,    // killed because the caller stopped waiting (an index job the user aborted)
   kNotStarted,   // no job object, no process, or it could not be put into the job: error says why
 };
 
@@ -30,6 +31,7 @@ inline constexpr unsigned kHelperWaitSliceMilliseconds = 50;
 
 // Runs program with folder (no trailing backslash) as its one argument and its working folder, and waits for it.
 // yield, when given, is called after each slice of the wait that the helper has not ended in (an index job
-// hands the thread to its progress dialog there); the time limit counts the time spent in yield too.
+// hands the thread to its progress dialog there); false from it ends the wait and the helper. The time limit
+// counts the time spent in yield too.
 HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, const HelperLimits& limits,
-                    const std::function<void()>& yield);
+                    const std::function<bool()>& yield);

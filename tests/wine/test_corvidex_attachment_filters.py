@@ -62,11 +62,11 @@ class AttachmentFilters(unittest.TestCase):
             f.write(data.encode("utf-8") if isinstance(data, str) else data)
         return path
 
-    def read(self, conf, *files, timeout=120):
+    def read(self, conf, *files, options=(), timeout=120):
         """Reads the files with the reader of a run configured by conf (lines of Corvidex.conf)."""
         conf_path = self.write("Corvidex.conf", "\r\n".join(conf) + "\r\n")
         done = winenv.run(winenv.binary("attachment-reader-probe.exe"),
-                          [winenv.winpath(conf_path)] + [winenv.winpath(f) for f in files], timeout=timeout)
+                          [*options, winenv.winpath(conf_path)] + [winenv.winpath(f) for f in files], timeout=timeout)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
         lines = [json.loads(line) for line in done.stdout.decode("utf-8").splitlines() if line.strip()]
         self.assertFalse([line for line in lines if "problem" in line])
@@ -93,6 +93,13 @@ class AttachmentFilters(unittest.TestCase):
         # The waits for the hanging filter gave the thread back to the caller over and over.
         self.assertGreater(results[1]["yields"], 10)
         self.assertEqual((results[3]["outcome"], results[3]["text"]), ("text", "still read"))
+
+    def test_a_caller_that_stops_waiting_ends_the_hanging_filter_at_once(self):
+        # As a job that the user aborts: its yield says stop, long before the time limit of 600 s.
+        [result] = self.read(["attachmenttimelimit=600"], self.write("stuck.cvxhang", "a\n"),
+                             options=["--stop-after-yields=3"])
+        self.assertEqual((result["outcome"], result["reason"], result["yields"]),
+                         ("failed", "cancelled (reader killed)", 3))
 
     def test_converter_setting_gives_its_output_and_a_failing_converter_its_reason(self):
         converter = winenv.winpath(winenv.binary("cvx-test-converter.exe"))

@@ -59,6 +59,7 @@ HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, con
   if (!job.Assign(started.process.Get())) {
     TerminateProcess(started.process.Get(), ERROR_ACCESS_DENIED);
     WaitForSingleObject(started.process.Get(), kKilledProcessWaitMilliseconds);
+    run.startFailed = true;  // the client's own job forbids nesting (before Windows 8): every start would fail alike
     run.error = job.Error();
     return run;
   }

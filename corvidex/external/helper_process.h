@@ -22,7 +22,9 @@ enum class HelperEnd {
 struct HelperRun {
   HelperEnd end = HelperEnd::kNotStarted;
   unsigned exitCode = 0;
-  bool startFailed = false;  // kNotStarted because the program itself could not be started (missing, not runnable)
+  // kNotStarted for a reason that every later start would meet too: the program is missing or cannot run, or
+  // the client's process is in a job that does not let it have one of its own.
+  bool startFailed = false;
   std::string error;
 };
 

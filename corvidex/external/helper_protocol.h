@@ -29,9 +29,9 @@ enum HelperExitCode : unsigned {
 };
 
 struct HelperRequest {
-  std::string extension;   // as AttachmentExtension gives it: 1 to 16 lower-case ASCII letters and digits
-  bool filters = true;     // the system's document filters may be tried
-  std::string converter;   // UTF-8 command line with "%1"; empty for none (a converter is tried before filters)
+  std::string extension;  // as AttachmentExtension gives it: 1 to 16 lower-case ASCII letters and digits
+  bool filters = true;    // the system's document filters may be tried
+  std::string converter;  // UTF-8 command line with "%1"; empty for none (a converter is tried before filters)
   std::size_t maxTextBytes = 1u << 20;
 };
 

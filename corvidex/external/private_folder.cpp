@@ -16,14 +16,32 @@ std::wstring Hex(unsigned value) {
   return text;
 }
 
-// The security descriptor that gives the folder's owner (and the system) full access and inherits nothing from the
-// temporary folder; null where the system does not read such a description, and the folder then takes what the
-// temporary folder gives, which on a user's machine is again the user's alone.
+// The text form of the user's own SID (S-1-5-21-...); empty when it cannot be had.
+std::wstring UserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const CKernelHandle owned(token);
+  alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  if (!GetTokenInformation(owned.Get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return {};
+  std::wstring sid(text);
+  LocalFree(text);
+  return sid;
+}
+
+// The security descriptor that gives the user (and the system) full access and inherits nothing from the
+// temporary folder; null where it cannot be made, and the folder then takes what the temporary folder gives, which
+// on a user's machine is again the user's alone.
 class CPrivateDescriptor {
  public:
   CPrivateDescriptor() {
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)", SDDL_REVISION_1,
-                                                         &m_descriptor, nullptr);
+    const std::wstring sid = UserSid();
+    if (sid.empty()) return;
+    const std::wstring description = L"D:P(A;OICI;FA;;;" + sid + L")(A;OICI;FA;;;SY)";
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(description.c_str(), SDDL_REVISION_1, &m_descriptor,
+                                                         nullptr);
   }
   ~CPrivateDescriptor() {
     if (m_descriptor) LocalFree(m_descriptor);
@@ -39,7 +57,8 @@ class CPrivateDescriptor {
 // A search of a folder's entries, closed with its owner.
 class CFileSearch {
  public:
-  CFileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found) : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
+  CFileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found)
+      : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
   ~CFileSearch() {
     if (m_search != INVALID_HANDLE_VALUE) FindClose(m_search);
   }

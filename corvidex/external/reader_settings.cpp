@@ -54,8 +54,9 @@ std::string AttachmentExtension(const std::string& fileName) {
 std::string AttachmentReaderExtension(const std::string& fileName, const std::string& contentType) {
   if (std::string extension = AttachmentExtension(fileName); !extension.empty()) return extension;
   static const std::pair<const char*, const char*> kTypes[] = {
-      {"application/pdf", "pdf"},           {"application/msword", "doc"}, {"application/vnd.ms-excel", "xls"},
-      {"application/vnd.ms-powerpoint", "ppt"}, {"application/rtf", "rtf"},  {"text/rtf", "rtf"},
+      {"application/pdf", "pdf"},          {"application/msword", "doc"},
+      {"application/vnd.ms-excel", "xls"}, {"application/vnd.ms-powerpoint", "ppt"},
+      {"application/rtf", "rtf"},          {"text/rtf", "rtf"},
   };
   std::string type;
   for (const char c : contentType) {
@@ -76,13 +77,12 @@ ExternalReaderSettings ParseExternalReaderSettings(const std::string& filters, c
   if (EqualsIgnoringCase(filters, "off")) {
     settings.filters = false;
   } else if (!filters.empty() && !EqualsIgnoringCase(filters, "on")) {
-    AddProblem(settings.problem, std::string(kAttachmentFiltersSettingKey) + "=" + filters +
-                                     " is neither on nor off; taken as on");
+    AddProblem(settings.problem,
+               std::string(kAttachmentFiltersSettingKey) + "=" + filters + " is neither on nor off; taken as on");
   }
 
-  if (!timeLimit.empty() &&
-      !ReadNumber(timeLimit, ExternalReaderSettings::kMinTimeLimitSeconds, ExternalReaderSettings::kMaxTimeLimitSeconds,
-                  settings.timeLimitSeconds)) {
+  if (!timeLimit.empty() && !ReadNumber(timeLimit, ExternalReaderSettings::kMinTimeLimitSeconds,
+                                        ExternalReaderSettings::kMaxTimeLimitSeconds, settings.timeLimitSeconds)) {
     AddProblem(settings.problem, std::string(kAttachmentTimeLimitSettingKey) + "=" + timeLimit +
                                      " is not a number of seconds from 1 to 600; taken as 30");
   }
@@ -115,7 +115,7 @@ ExternalReaderSettings ParseExternalReaderSettings(const std::string& filters, c
 }
 
 ExternalReaderSettings ReadExternalReaderSettings(const CConfigFile& config) {
-  return ParseExternalReaderSettings(config.Get(kAttachmentFiltersSettingKey), config.Get(kAttachmentTimeLimitSettingKey),
-                                     config.Get(kAttachmentMemoryLimitSettingKey),
-                                     config.WithPrefix(kConverterSettingPrefix));
+  return ParseExternalReaderSettings(
+      config.Get(kAttachmentFiltersSettingKey), config.Get(kAttachmentTimeLimitSettingKey),
+      config.Get(kAttachmentMemoryLimitSettingKey), config.WithPrefix(kConverterSettingPrefix));
 }

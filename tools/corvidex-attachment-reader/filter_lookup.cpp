@@ -36,7 +36,8 @@ bool LoadSystemFilter(const std::wstring& path, CComPtr<IFilter>& filter) {
   const HMODULE query = LoadLibraryExW(L"query.dll", nullptr, 0);
   if (!query) return false;
   // query.dll stays loaded: the filter it gives may be its own.
-  const auto load = reinterpret_cast<LoadIFilterFunction>(reinterpret_cast<void*>(GetProcAddress(query, "LoadIFilter")));
+  const auto load =
+      reinterpret_cast<LoadIFilterFunction>(reinterpret_cast<void*>(GetProcAddress(query, "LoadIFilter")));
   return load && SUCCEEDED(load(path.c_str(), nullptr, filter.PutVoid())) && filter;
 }
 
@@ -61,9 +62,8 @@ HRESULT GiveFile(const std::wstring& path, IFilter* filter) {
     return E_NOINTERFACE;
   }
   CComPtr<IStream> stream;
-  const HRESULT opened =
-      SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE, nullptr,
-                             stream.Put());
+  const HRESULT opened = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, FILE_ATTRIBUTE_NORMAL,
+                                                FALSE, nullptr, stream.Put());
   if (FAILED(opened)) return opened;
   return persistStream->Load(stream.Get());
 }
@@ -85,7 +85,8 @@ void LoadFilter(const std::wstring& path, const std::string& extension, LoadedFi
     loaded.outcome = NoReaderOutcome("the persistent handler of ." + extension + " names no document filter");
     return;
   }
-  HRESULT made = CoCreateInstance(filterClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFilter), loaded.filter.PutVoid());
+  HRESULT made =
+      CoCreateInstance(filterClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFilter), loaded.filter.PutVoid());
   if (FAILED(made) || !loaded.filter) {
     const auto server = ClassesText(L"CLSID\\" + *classText + L"\\InprocServer32");
     made = server ? CreateWithoutCom(filterClass, *server, loaded) : made;
@@ -96,8 +97,8 @@ void LoadFilter(const std::wstring& path, const std::string& extension, LoadedFi
     return;
   }
   if (const HRESULT given = GiveFile(path, loaded.filter.Get()); FAILED(given)) {
-    loaded.outcome = FailedOutcome("the document filter of ." + extension + " did not take the file (" +
-                                   HresultText(given) + ")");
+    loaded.outcome =
+        FailedOutcome("the document filter of ." + extension + " did not take the file (" + HresultText(given) + ")");
     loaded.filter = CComPtr<IFilter>();
   }
 }

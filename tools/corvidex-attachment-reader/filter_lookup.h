@@ -29,7 +29,7 @@ class CFilterLibrary {
 };
 
 struct LoadedFilter {
-  CFilterLibrary library;    // set only when the filter was made without COM's help
+  CFilterLibrary library;   // set only when the filter was made without COM's help
   CComPtr<IFilter> filter;  // given the file and initialised; null when outcome says why not
   ReadOutcome outcome;      // kHelperExitNoReader or kHelperExitFailed when there is no filter
 };

@@ -15,8 +15,7 @@ constexpr ULONG kInitFlags = IFILTER_INIT_CANON_PARAGRAPHS | IFILTER_INIT_HARD_L
 constexpr ULONG kBufferCharacters = 4096;
 
 void AppendWide(const std::wstring& wide, std::string& text) {
-  AppendUtf16(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)), false,
-              text);
+  AppendUtf16(std::string_view(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)), false, text);
 }
 
 }  // namespace

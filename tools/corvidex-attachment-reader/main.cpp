@@ -43,8 +43,8 @@ std::string ReadSmallFile(const std::wstring& path) {
 }
 
 void WriteResult(const std::wstring& path, const std::string& result) {
-  CKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
+  CKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (file.IsValid()) WriteFile(file.Get(), result.data(), static_cast<DWORD>(result.size()), &written, nullptr);
 }

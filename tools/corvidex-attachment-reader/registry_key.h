@@ -27,7 +27,8 @@ class CRegistryKey {
     wchar_t value[1024] = {};
     DWORD type = 0;
     DWORD size = sizeof value - sizeof(wchar_t);  // room for a NUL the value may lack
-    if (!m_key || RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+    if (!m_key ||
+        RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ)) {
       return std::nullopt;
     }

@@ -20,7 +20,8 @@ enum class Mode { kText, kCrash, kHang, kMemory };
 
 // {C0B1D2E3-0000-4C56-8A17-00000000000n}, n = 1 + the mode.
 CLSID ClassOf(Mode mode) {
-  return {0xC0B1D2E3, 0x0000, 0x4C56, {0x8A, 0x17, 0, 0, 0, 0, 0, static_cast<unsigned char>(1 + static_cast<int>(mode))}};
+  return {
+      0xC0B1D2E3, 0x0000, 0x4C56, {0x8A, 0x17, 0, 0, 0, 0, 0, static_cast<unsigned char>(1 + static_cast<int>(mode))}};
 }
 
 std::atomic<long> g_objects{0};
@@ -182,8 +183,8 @@ CFactory g_factories[] = {CFactory(Mode::kText), CFactory(Mode::kCrash), CFactor
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID id, REFIID interfaceId,
-                                                                         void** object) {
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
+    DllGetClassObject(REFCLSID id, REFIID interfaceId, void** object) {
   for (const Mode mode : {Mode::kText, Mode::kCrash, Mode::kHang, Mode::kMemory}) {
     if (id == ClassOf(mode)) return g_factories[static_cast<int>(mode)].QueryInterface(interfaceId, object);
   }

@@ -47,7 +47,8 @@ std::string Json(const std::string& text) {
 
 std::string ReadWholeFile(const std::wstring& path) {
   std::string bytes;
-  const CKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const CKernelHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   char buffer[65536];
   DWORD read = 0;
   while (file.IsValid() && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) {

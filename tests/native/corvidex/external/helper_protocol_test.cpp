@@ -29,13 +29,13 @@ TEST(HelperRequest, RefusesWhatTheClientWouldNotWrite) {
   ASSERT_TRUE(ParseHelperRequest(good));
   const char* bad[] = {
       "",
-      "extension=pdf\nfilters=on\nmaxtext=100\n",                         // a key missing
-      "extension=..\\x\nfilters=on\nmaxtext=100\nconverter=\n",           // a path in the extension
-      "extension=PDF\nfilters=on\nmaxtext=100\nconverter=\n",             // not as the client writes it
+      "extension=pdf\nfilters=on\nmaxtext=100\n",                // a key missing
+      "extension=..\\x\nfilters=on\nmaxtext=100\nconverter=\n",  // a path in the extension
+      "extension=PDF\nfilters=on\nmaxtext=100\nconverter=\n",    // not as the client writes it
       "extension=pdf\nfilters=yes\nmaxtext=100\nconverter=\n",
       "extension=pdf\nfilters=on\nmaxtext=0\nconverter=\n",
       "extension=pdf\nfilters=on\nmaxtext=99999999999999\nconverter=\n",
-      "extension=pdf\nfilters=on\nmaxtext=100\nconverter=type file\n",   // no %1
+      "extension=pdf\nfilters=on\nmaxtext=100\nconverter=type file\n",  // no %1
       "extension=pdf\nfilters=on\nmaxtext=100\nconverter=\nother=1\n",
       "extension=pdf\nfilters=on\nmaxtext=100\nconverter\n",
   };

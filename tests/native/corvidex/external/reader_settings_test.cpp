@@ -34,8 +34,7 @@ TEST(ExternalReaderSettings, ValuesTakenAndRefused) {
   const Case cases[] = {
       {"OFF", "5", "64", false, 5, 64, ""},
       {"on", "600", "2048", true, 600, 2048, ""},
-      {"yes", "", "", true, 30, 256,
-       "Corvidex.conf: attachmentfilters=yes is neither on nor off; taken as on"},
+      {"yes", "", "", true, 30, 256, "Corvidex.conf: attachmentfilters=yes is neither on nor off; taken as on"},
       {"", "0", "", true, 30, 256,
        "Corvidex.conf: attachmenttimelimit=0 is not a number of seconds from 1 to 600; taken as 30"},
       {"", "30s", "", true, 30, 256,
@@ -57,15 +56,15 @@ TEST(ExternalReaderSettings, ValuesTakenAndRefused) {
 }
 
 TEST(ExternalReaderSettings, ConvertersByExtensionInLowerCase) {
-  const ExternalReaderSettings settings = ParseExternalReaderSettings(
-      "", "", "",
-      Entries{{"Converter.PDF", "pdftotext -enc UTF-8 \"%1\" -"},
-              {"converter.rtf", ""},  // empty: none, as absent
-              {"converter.doc", "antiword"},
-              {"converter.", "x %1"},
-              {"converter.p d f", "x %1"},
-              {"converter.toolongextension1", "x %1"},
-              {"converterx", "x %1"}});  // another key: not a converter, not a problem
+  const ExternalReaderSettings settings =
+      ParseExternalReaderSettings("", "", "",
+                                  Entries{{"Converter.PDF", "pdftotext -enc UTF-8 \"%1\" -"},
+                                          {"converter.rtf", ""},  // empty: none, as absent
+                                          {"converter.doc", "antiword"},
+                                          {"converter.", "x %1"},
+                                          {"converter.p d f", "x %1"},
+                                          {"converter.toolongextension1", "x %1"},
+                                          {"converterx", "x %1"}});  // another key: not a converter, not a problem
   EXPECT_EQ(settings.converters, (std::map<std::string, std::string>{{"pdf", "pdftotext -enc UTF-8 \"%1\" -"}}));
   EXPECT_EQ(settings.problem,
             "Corvidex.conf: converter.doc=antiword has no %1 for the attachment's path; ignored\n"

@@ -40,8 +40,7 @@ class CPrivateDescriptor {
     const std::wstring sid = UserSid();
     if (sid.empty()) return;
     const std::wstring description = L"D:P(A;OICI;FA;;;" + sid + L")(A;OICI;FA;;;SY)";
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(description.c_str(), SDDL_REVISION_1, &m_descriptor,
-                                                         nullptr);
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(description.c_str(), SDDL_REVISION_1, &m_descriptor, nullptr);
   }
   ~CPrivateDescriptor() {
     if (m_descriptor) LocalFree(m_descriptor);

@@ -68,6 +68,17 @@ std::string CConfigFile::Get(const std::string& key) const {
   return found == entries_.end() ? std::string() : found->second;
 }
 
+std::vector<std::pair<std::string, std::string>> CConfigFile::WithPrefix(const std::string& prefix) const {
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const auto& [key, value] : entries_) {
+    if (key.size() >= prefix.size() && !CaseInsensitiveLess()(key.substr(0, prefix.size()), prefix) &&
+        !CaseInsensitiveLess()(prefix, key.substr(0, prefix.size()))) {
+      found.emplace_back(key, value);
+    }
+  }
+  return found;
+}
+
 std::string ConfigPathForModule(const std::string& modulePath) {
   const auto dot = modulePath.rfind('.');
   if (dot == std::string::npos) return modulePath + ".conf";

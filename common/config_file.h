@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Orders keys without regard to letter case: the platform's lstrcmpiA on Windows, a case-insensitive byte
 // comparison elsewhere. Keys that compare equal are the same key.
@@ -19,6 +21,9 @@ class CConfigFile {
 
   // The stored value of key, or empty text when the key is absent (an empty value reads the same).
   std::string Get(const std::string& key) const;
+  // Every setting whose key begins with prefix (letter case ignored), in the order of their keys: settings named by
+  // the user, such as a converter per extension ("converter.pdf").
+  std::vector<std::pair<std::string, std::string>> WithPrefix(const std::string& prefix) const;
 
   const std::string& Path() const { return path_; }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the zip that Windows users unpack into the mail client's plug-in folder:
-# the two plug-ins with their sample configuration files, the search window, the two command-line programs, and
-# README.txt.
+# the two plug-ins with their sample configuration files, the search window, the two command-line programs, the
+# helper that reads attachments outside the mail client's process (corvidex-attachment-reader.exe, beside
+# Corvidex.dll), and README.txt.
 # The stand-in full-text library is not part of it: users bring the real estraier.dll.
 # Usage: scripts/package.sh [output.zip]      (default: out/corvidex-pickwire-win32.zip)
 set -euo pipefail
@@ -12,7 +13,8 @@ output=${1:-$root/out/corvidex-pickwire-win32.zip}
 "$root/scripts/build.sh" win32
 
 bin="$build_root/win32/bin"
-files=(Corvidex.dll Corvidex.conf Pickwire.dll Pickwire.conf corvidex-finder.exe corvidex-search.exe pickwire-send.exe)
+files=(Corvidex.dll Corvidex.conf Pickwire.dll Pickwire.conf corvidex-finder.exe corvidex-search.exe pickwire-send.exe
+       corvidex-attachment-reader.exe)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 for f in "${files[@]}"; do

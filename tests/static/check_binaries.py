@@ -11,9 +11,9 @@ OBJDUMP = f"{'x86_64' if ARCH == 'x86_64' else 'i686'}-w64-mingw32-objdump"
 PE_FORMAT = "PE32+" if ARCH == "x86_64" else "PE32 "
 
 PLUGINS = ["Corvidex.dll", "Pickwire.dll"]
-PROGRAMS = ["pickwire-send.exe", "corvidex-search.exe", "corvidex-finder.exe"]
+PROGRAMS = ["pickwire-send.exe", "corvidex-search.exe", "corvidex-finder.exe", "corvidex-attachment-reader.exe"]
 # Programs with a window of their own and no console.
-GUI_PROGRAMS = {"corvidex-finder.exe"}
+GUI_PROGRAMS = {"corvidex-finder.exe", "corvidex-attachment-reader.exe"}
 
 # DLLs that every Windows installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",

@@ -9,7 +9,7 @@ import check_binaries
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 EXPECTED = {"README.txt", "Corvidex.dll", "Corvidex.conf", "Pickwire.dll", "Pickwire.conf", "corvidex-finder.exe",
-            "corvidex-search.exe", "pickwire-send.exe"}
+            "corvidex-search.exe", "pickwire-send.exe", "corvidex-attachment-reader.exe"}
 
 
 @unittest.skipIf(check_binaries.ARCH == "x86_64", "the package holds the 32-bit binaries")

@@ -79,6 +79,19 @@ TEST(ConfigFile, MissingFileFailsAndKeepsTheSettings) {
   EXPECT_EQ(config.Path(), path);
 }
 
+TEST(ConfigFile, SettingsByPrefixIgnoreLetterCase) {
+  const std::string path = WriteFile("Converter.PDF=a %1\nconverter.rtf=b %1\nconverter.pdf=second\nconverterx=c\n"
+                                     "index=d\nconvert=e\n");
+  CConfigFile config;
+  ASSERT_TRUE(config.Load(path));
+  std::remove(path.c_str());
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(config.WithPrefix("converter."), (Entries{{"Converter.PDF", "a %1"}, {"converter.rtf", "b %1"}}));
+  EXPECT_EQ(config.WithPrefix("CONVERTER"),
+            (Entries{{"Converter.PDF", "a %1"}, {"converter.rtf", "b %1"}, {"converterx", "c"}}));
+  EXPECT_EQ(config.WithPrefix("nothing"), Entries{});
+}
+
 TEST(ConfigPath, ReplacesTheExtensionOfTheLibrary) {
   EXPECT_EQ(ConfigPathForModule("C:\\Tools\\Pickwire.dll"), "C:\\Tools\\Pickwire.conf");
   EXPECT_EQ(ConfigPathForModule("C:\\my.tools\\Corvidex.dll"), "C:\\my.tools\\Corvidex.conf");

@@ -1,0 +1,25 @@
+// cvx-test-converter.exe: a converter as a user may name one in Corvidex.conf, for the tests: copies the file it is
+// given to its standard output byte for byte (the text of a document, in UTF-8). With --fail it says why on its
+// error output and ends with code 3 instead, as a converter does on a file it cannot read.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"--fail") == 0) {
+    std::fputs("cannot read this file: not a document\n", stderr);
+    return 3;
+  }
+  if (argc != 2) return 2;
+  _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, line ends included
+  FILE* file = _wfopen(argv[1], L"rb");
+  if (!file) return 4;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) std::fwrite(buffer, 1, read, stdout);
+  std::fclose(file);
+  return 0;
+}

@@ -13,6 +13,7 @@
 #include "index/informer_observer.h"
 #include "index/volume_watch.h"
 #include "jobs/job_outcome.h"
+#include "mail/attachments/external_reader.h"
 #include "text/code_page.h"
 
 class CQuietUpdater;
@@ -118,7 +119,9 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
   bool m_skipUnchanged = false;
-  JobOutcome m_job;                               // what the running job met; reset by every job
-  CVolumeWatch m_volume;                          // the free space of the index's volume, watched by the running job
+  JobOutcome m_job;       // what the running job met; reset by every job
+  CVolumeWatch m_volume;  // the free space of the index's volume, watched by the running job
+  // The reader of attached files that no built-in reader knows, for the index job that runs (null: none).
+  std::unique_ptr<IExternalAttachmentReader> m_externalReader;
   std::unique_ptr<CQuietUpdater> m_quietUpdates;  // destroyed first: its writer lets the index go before m_db
 };

@@ -32,7 +32,9 @@ bool Initialize() {
     return false;
   }
   g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
-  const DocumentFormatSetting format = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  const DocumentFormatSetting decode = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  if (!decode.problem.empty()) LogDiagnostic(decode.problem);
+  const DocumentFormatSetting format = ParseAttachmentsSetting(g_config.Get(kAttachmentsSettingKey), decode.format);
   if (!format.problem.empty()) LogDiagnostic(format.problem);
   g_corvidex.SetDocumentFormat(format.format);
   // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.

@@ -136,6 +136,7 @@ CBatchWriter::Outcome CBatchWriter::Write(const UpdateBatch& batch) {
 
 void CBatchWriter::StoreMessages(const UpdateBatch& batch, Outcome& outcome) {
   CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
+  indexer.SetExternalReader(m_externalReader);
   for (const QueuedMessage& message : batch.messages) {
     const char* const path = message.utf8Path.c_str();
     const std::string_view raw(message.rawText);

@@ -98,6 +98,7 @@ void CCorvidex::IndexFolderProc(char* path) {
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
     CodePageConverter textConverter;                       // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
+    indexer.SetExternalReader(m_externalReader.get());
     if (m_job.startedEmpty) indexer.AssumeNoneStored();  // each message is met once in a job
     char utf8Path[kUtf8PathSize];
     unsigned done = 0;

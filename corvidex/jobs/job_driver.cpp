@@ -5,6 +5,7 @@
 
 #include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
+#include "external_attachment_reader.h"
 #include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/recent_index.h"
@@ -51,7 +52,12 @@ constexpr unsigned kDiscardPauseMilliseconds = 50;
 
 }  // namespace
 
-void CCorvidex::IndexFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorvidex::IndexFolderProc); }
+void CCorvidex::IndexFolder(bool withSubfolders) {
+  // One reader for the whole job: what it starts (a process of its own) is started once, and ended with the job.
+  if (m_documentFormat == DocumentFormat::kDecodedWithFiles) m_externalReader = MakeExternalAttachmentReader();
+  RunJob(withSubfolders, &CCorvidex::IndexFolderProc);
+  m_externalReader.reset();
+}
 
 void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorvidex::PurgeFolderProc); }
 

@@ -123,12 +123,14 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
       FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job, DiagnosticLogPath());
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
-  char figures[240];
+  char figures[280];
   wsprintfA(figures,
-            "\nyields: %u\ntick wait: %u ms\nnew folder wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms",
+            "\nyields: %u\ntick wait: %u ms\nnew folder wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms"
+            "\nlongest run: %u ms",
             stats.yields, static_cast<unsigned>(stats.tickWaitMilliseconds),
             static_cast<unsigned>(stats.newFolderWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
-            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
+            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds),
+            stats.longestRunMilliseconds);
   summary += figures;
 #endif
   summary += FormatUnfinishedFolders(m_job.unfinishedFolders, GetACP() == kClientCodePage);

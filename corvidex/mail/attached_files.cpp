@@ -76,10 +76,19 @@ AttachedFile CAttachedFileReader::Read(const PartHeaders& part, std::string_view
   std::string decoded;
   std::string_view bytes = content;
   if (part.encoding != TransferEncoding::kIdentity) bytes = decoded = DecodeTransfer(part.encoding, content);
+  const std::size_t work =
+      m_reading.maxMessageWorkBytes > m_workBytes ? m_reading.maxMessageWorkBytes - m_workBytes : 0;
+  if (bytes.size() > work) {
+    noteFile("not read: " + std::to_string(bytes.size()) + " bytes, and the message's attachments took " +
+             std::to_string(m_workBytes) + " of " + std::to_string(m_reading.maxMessageWorkBytes) + " already");
+    return file;
+  }
 
   AttachmentLimits limits = m_reading.limits;
   limits.maxTextBytes = std::min(limits.maxTextBytes, room);
+  limits.zip.maxTotalBytes = std::min(limits.zip.maxTotalBytes, work - bytes.size());
   AttachmentText read = ReadAttachmentText(bytes, fileName, part.contentTypeValue, limits);
+  m_workBytes += bytes.size() + read.inflatedBytes;
   if (read.outcome == AttachmentOutcome::kNoReader && m_reading.external) {
     read = m_reading.external->Read(bytes, fileName, part.contentTypeValue);
     if (read.outcome == AttachmentOutcome::kText && read.text.size() > room) {

@@ -19,10 +19,16 @@ struct AttachedFile {
   std::string text;    // what a reader made of the file; empty when none could
 };
 
-// How the files of one message are read.
+// How the files of one message are read. The bounds on all files of a message together keep what one message
+// costs the job that stores it (and so the time its progress dialog cannot answer) within about what one large
+// file costs: the library's put of a text takes about as long as a reader takes for a hundred times as many bytes.
 struct AttachmentReading {
-  AttachmentLimits limits;                        // for each file
-  std::size_t maxMessageTextBytes = 4u << 20;     // for all files of one message together
+  AttachmentLimits limits;  // for each file
+  // The text of all files of one message: the rest is cut, and files after it are not read.
+  std::size_t maxMessageTextBytes = 1u << 20;
+  // The bytes of all files of one message decoded from their transfer encoding and extracted from their archives:
+  // a file that would pass it is not read, and an archive stops extracting at it.
+  std::size_t maxMessageWorkBytes = 128u << 20;
   IExternalAttachmentReader* external = nullptr;  // for the kinds no built-in reader knows; null: none
 };
 
@@ -40,6 +46,7 @@ class CAttachedFileReader {
  private:
   const AttachmentReading& m_reading;
   std::size_t m_textBytes = 0;
+  std::size_t m_workBytes = 0;
 };
 
 // True when raw, a message as the mail client returned it, has an attached file (IsAttachedFile) anywhere in its

@@ -277,4 +277,46 @@ TEST(AttachedFiles, TheFilesOfAMessageGiveNoMoreTextThanItsBound) {
             }));
 }
 
+TEST(AttachedFiles, TheFilesOfAMessageTakeNoMoreWorkThanItsBound) {
+  const std::string docx = Fixture("minutes.docx");
+  const std::size_t inflated = ReadAttachmentText(docx, "a.docx", "").inflatedBytes;
+  ASSERT_GT(inflated, 100u);
+  struct Case {
+    const char* what;
+    std::size_t maxWork;
+    bool firstRead;                  // the first file gives its text
+    std::vector<std::string> notes;  // each note begins with one of them, in order
+  };
+  const Case cases[] = {
+      {"room for both", 2 * (docx.size() + inflated), true, {}},
+      {"room for the first only",
+       2 * docx.size() + inflated - 1,
+       true,
+       {"attachment \"b.docx\": not read: " + std::to_string(docx.size()) +
+        " bytes, and the message's attachments took "}},
+      {"an archive stops extracting at the bound",
+       docx.size() + 100,
+       false,
+       {"attachment \"a.docx\": ", "attachment \"b.docx\": not read: "}},
+      {"no room for the first",
+       docx.size() - 1,
+       false,
+       {"attachment \"a.docx\": not read: " + std::to_string(docx.size()) +
+            " bytes, and the message's attachments took 0 of ",
+        "attachment \"b.docx\": not read: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AttachmentReading reading;
+    reading.maxMessageWorkBytes = c.maxWork;
+    const DecodedMessage message = ReadMimeMessage(
+        WithFiles({FilePart("a.docx", kDocxType, docx), FilePart("b.docx", kDocxType, docx)}), &reading);
+    ASSERT_EQ(message.files.size(), 2u);
+    EXPECT_EQ(message.files[0].text.rfind(kMinutesFirstLine, 0) == 0, c.firstRead) << message.files[0].text;
+    ASSERT_EQ(message.notes.size(), c.notes.size());
+    for (std::size_t i = 0; i < c.notes.size(); ++i)
+      EXPECT_EQ(message.notes[i].rfind(c.notes[i], 0), 0u) << message.notes[i];
+  }
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ struct AttachmentReading {
   std::size_t maxMessageTextBytes = 1u << 20;
   // The bytes of all files of one message decoded from their transfer encoding and extracted from their archives:
   // a file that would pass it is not read, and an archive stops extracting at it.
-  std::size_t maxMessageWorkBytes = 128u << 20;
+  std::size_t maxMessageWorkBytes = 64u << 20;
   IExternalAttachmentReader* external = nullptr;  // for the kinds no built-in reader knows; null: none
 };
 

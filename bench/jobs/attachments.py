@@ -14,8 +14,12 @@ without and with attachments=text, alternately, --repeat times each into a new i
    the attached documents read a second and the MB/s of their text (text over the time the setting adds, which holds
    reading, decoding and the library's put of the text), and the longest the job kept the thread from the progress
    dialog between two of its turns ("longest run" of the summary box: how long the dialog could not answer).
+3. The costliest mail to read within the limits (--costliest messages, each with two Word documents of about 30 MB of
+   markup without a word, as much as the bound on one message's files lets be read): the time a message and the
+   longest run.
 
-Usage: MAILINDEX_BUILD=build/win64 bench/jobs/attachments.py [--repeat N] [--paragraphs N] [--documents N] [sizes]
+Usage: MAILINDEX_BUILD=build/win64 bench/jobs/attachments.py [--repeat N] [--paragraphs N] [--documents N]
+       [--costliest N] [sizes]
 """
 import argparse
 import base64
@@ -71,6 +75,24 @@ def xlsx(rows):
     })
 
 
+def markup_docx(size):
+    """A Word document whose main part is about size bytes of markup without a word: the costliest to read within
+    the readers' limits (no text limit stops the reading early), varied enough not to pass as a ZIP bomb."""
+    paragraphs, length, n = [], 0, 0
+    while length < size:
+        paragraph = (f'<w:p><w:pPr><w:spacing w:before="{n * 7919 % 1000003}"/></w:pPr>'
+                     f'<w:bookmarkStart w:id="{n}" w:name="b"/></w:p>')
+        paragraphs.append(paragraph)
+        length += len(paragraph)
+        n += 1
+    return package({
+        "_rels/.rels": rels([("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                      "officeDocument", "word/document.xml")]),
+        "word/document.xml": '<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
+                             f'wordprocessingml/2006/main"><w:body>{"".join(paragraphs)}</w:body></w:document>',
+    })
+
+
 def text_bytes(paragraphs):
     """The bytes of text the readers give of the Word document and of the spreadsheet, each cut at 1 MiB."""
     words = sum(len(f"第{n}項 見積金額は{n * 100}円、納期は{n % 28 + 1}日です。\n".encode()) for n in range(paragraphs))
@@ -92,27 +114,40 @@ def package(parts):
     return data.getvalue()
 
 
-def document_store(count, paragraphs):
-    """A store of count messages, each with a large Word document or spreadsheet (alternately)."""
-    store = run.WORK / f"store-documents-{count}-{paragraphs}"
+DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+
+
+def file_store(name, count, files_of):
+    """A store of count messages; files_of(n) gives message n's files as (name, media type, bytes)."""
+    store = run.WORK / name
     if store.exists():
         return store
-    files = [("見積明細.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-              docx(paragraphs)),
-             ("見積明細.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", xlsx(paragraphs))]
     folder = store / "Account" / "taro" / "受信箱"
     folder.mkdir(parents=True)
     for n in range(count):
-        name, media_type, data = files[n % 2]
-        encoded = base64.encodebytes(data).decode("ascii").replace("\n", "\r\n")
         text = ("Subject: =?UTF-8?B?6KaL56mN?=\r\nMIME-Version: 1.0\r\n"
                 "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n"
-                f"Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\nmessage {n}\r\n--b\r\n"
-                f"Content-Type: {media_type}\r\nContent-Transfer-Encoding: base64\r\n"
-                f"Content-Disposition: attachment; filename*=UTF-8''{urllib.parse.quote(name)}\r\n\r\n"
-                + encoded + "--b--\r\n")
-        (folder / f"{n:05d}.eml").write_bytes(text.encode("ascii"))
+                f"Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\nmessage {n}\r\n")
+        for file_name, media_type, data in files_of(n):
+            encoded = base64.encodebytes(data).decode("ascii").replace("\n", "\r\n")
+            text += (f"--b\r\nContent-Type: {media_type}\r\nContent-Transfer-Encoding: base64\r\n"
+                     f"Content-Disposition: attachment; filename*=UTF-8''{urllib.parse.quote(file_name)}\r\n\r\n"
+                     + encoded)
+        (folder / f"{n:05d}.eml").write_bytes((text + "--b--\r\n").encode("ascii"))
     return store
+
+
+def document_store(count, paragraphs):
+    """A store of count messages, each with a large Word document or spreadsheet (alternately)."""
+    files = [("見積明細.docx", DOCX, docx(paragraphs)), ("見積明細.xlsx", XLSX, xlsx(paragraphs))]
+    return file_store(f"store-documents-{count}-{paragraphs}", count, lambda n: [files[n % 2]])
+
+
+def costliest_store(count):
+    """A store of count messages, each with as much markup as the bound on one message's files lets be read."""
+    files = [(f"markup{i}.docx", DOCX, markup_docx(30 << 20)) for i in range(2)]
+    return file_store(f"store-costliest-{count}", count, lambda n: files)
 
 
 def best_runs(programs, plugin_dll, store, repeat):
@@ -167,12 +202,25 @@ def large_documents(programs, plugin_dll, count, paragraphs, repeat):
           f"put; best of {repeat})", flush=True)
 
 
+def costliest(programs, plugin_dll, count, repeat):
+    best = best_runs(programs, plugin_dll, costliest_store(count), repeat)
+    print(f"\nThe costliest mail to read within the limits: {count} messages, each with two Word documents of 30 MB "
+          "of markup without a word (the bound on one message's files: 64 MiB decoded and extracted)")
+    print(f"{'attachments':11} {'job s':>8} {'cpu s':>8} {'longest run ms':>15} {'peak MiB':>9}")
+    for setting in ["", "text"]:
+        f = best[setting]
+        print(f"{setting or 'absent':11} {f['time']:8.3f} {f['cpu']:8.3f} {f['longest run']:15.0f} {f['peak']:9.1f}")
+    print(f"reading them adds {(best['text']['time'] - best['']['time']) / count:.2f} s a message "
+          f"(best of {repeat})", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", type=int, default=[2000])
     parser.add_argument("--repeat", type=int, default=3, help="runs of each setting (default 3)")
     parser.add_argument("--documents", type=int, default=40, help="messages with a large document (default 40)")
     parser.add_argument("--paragraphs", type=int, default=20000, help="paragraphs or rows a document (default 20000)")
+    parser.add_argument("--costliest", type=int, default=10, help="messages of the costliest mail (default 10)")
     parser.add_argument("--plugin", help="measure this Corvidex.dll (built with CORVIDEX_TICK_STATS) instead")
     args = parser.parse_args()
     run.WORK.mkdir(parents=True, exist_ok=True)
@@ -183,6 +231,7 @@ def main():
     programs = run.library_folder(dll)
     without_attachments(programs, plugin_dll, args.sizes, args.repeat)
     large_documents(programs, plugin_dll, args.documents, args.paragraphs, args.repeat)
+    costliest(programs, plugin_dll, args.costliest, args.repeat)
     return 0
 
 

@@ -16,10 +16,12 @@ import urllib.parse
 import corvidex_wine
 import standin
 import winenv
+from finder_window import FinderWindow
 
 DOCUMENTS = pathlib.Path(winenv.SOURCE, "tests", "attachments")
 FOLDER = "taro/受信箱"
 SEARCH = "corvidex-search.exe"
+FINDER = "corvidex-finder.exe"
 BASE_CONF = "index=cascket\ndecode=mime\nreindex=changed\n"
 XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
@@ -152,7 +154,7 @@ class AttachedDocuments(unittest.TestCase):
             cls.store.add_message(FOLDER, name, data)
         cls.plugins = root / "plugins"
         cls.plugins.mkdir()
-        corvidex_wine.copy_binaries(cls.plugins, [corvidex_wine.PLUGIN, "estraier.dll", SEARCH])
+        corvidex_wine.copy_binaries(cls.plugins, [corvidex_wine.PLUGIN, "estraier.dll", SEARCH, FINDER])
         log_folder = root / "j-drive"
         log_folder.mkdir()
         winenv.ensure_prefix()  # the log's drive is made in it
@@ -223,6 +225,20 @@ class AttachedDocuments(unittest.TestCase):
         result = winenv.run(str(self.plugins / SEARCH), ["--json", "ボールペン", "filename:csv"], timeout=120)
         _, hit = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
         self.assertEqual(hit["attachments"], ["meisai.csv", "minutes.html", "invoice.xlsx"])
+
+    def test_the_search_window_names_the_files_and_the_file_a_passage_is_from(self):
+        finder = FinderWindow(self.plugins / FINDER)
+        self.addCleanup(finder.close)
+        finder.search("料金プラン", "件目")
+        rows = finder.rows()
+        self.assertEqual(sorted(row[3] for row in rows), sorted(["オープン形式の資料　[添付: 議事録.odt, 見積.ods, 提案.odp]",
+                                                                "ご提案　[添付: 提案書.pptx, (image/png)]"]))
+        # The selected hit's preview lists its files, and its passage, from a file's text, names the file.
+        names = rows[0][3].split("[添付: ")[1].rstrip("]").split(", ")
+        preview = finder.probe("preview")[0][1]
+        self.assertIn("添付: " + ", ".join(names), preview)
+        self.assertTrue(any(f"添付ファイル「{name}」より: " in preview for name in names), preview)
+        self.assertIn("[[料金プラン]]", preview)
 
     def test_documents_hold_the_texts_after_the_body_and_name_the_files(self):
         _, attributes, texts = self.after[self.uri("0003.eml")]

@@ -157,7 +157,9 @@ def best_runs(programs, plugin_dll, store, repeat):
         for setting in ["", "text"]:
             plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=run.WORK))
             shutil.copy(plugin_dll, plugins / "Corvidex.dll")
-            conf = CONF.format(index=winenv.winpath(plugins / "index")) + (f"attachments={setting}\n" if setting else "")
+            conf = CONF.format(index=winenv.winpath(plugins / "index"))
+            if setting:
+                conf += f"attachments={setting}\n"
             (plugins / "Corvidex.conf").write_text(conf)
             journal, peak, wall, cpu = run.run_client(store, plugins / "Corvidex.dll",
                                                       ["select", "command Corvidex.dll 35001"], programs)

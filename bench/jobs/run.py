@@ -68,7 +68,8 @@ def tick_stats_plugin():
 
 def make_store(size, mime=False, heavy=False, without_attachments=False):
     """A generated store of size messages, made once and kept in the work folder."""
-    name = f"store-{'mime-' if mime else ''}{'heavy-' if heavy else ''}{'nofiles-' if without_attachments else ''}{size}"
+    kinds = ("mime-" if mime else "") + ("heavy-" if heavy else "") + ("nofiles-" if without_attachments else "")
+    name = f"store-{kinds}{size}"
     store = WORK / name
     done = WORK / f"{name}.done"
     if not done.exists():

@@ -24,6 +24,14 @@ std::string LoggedName(std::string_view name) {
   return logged;
 }
 
+// A file without a name stands as its media type, which is ASCII in any message that follows the rules; a byte that
+// is not printable ASCII stands as '?', so that the name is valid UTF-8 whatever the message holds.
+std::string UnnamedFile(std::string_view mediaType) {
+  std::string name = "(";
+  for (const char c : mediaType) name.push_back(c > 0x20 && c < 0x7F ? c : '?');
+  return name + ")";
+}
+
 // Cuts text to at most maxBytes, at a character boundary (text is UTF-8).
 void CutText(std::string& text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return;
@@ -62,7 +70,7 @@ AttachedFile CAttachedFileReader::Read(const PartHeaders& part, std::string_view
                                        std::optional<std::string>& note) {
   AttachedFile file;
   file.named = part.Named();
-  file.name = file.named ? *part.fileName : "(" + part.mediaType + ")";
+  file.name = file.named ? *part.fileName : UnnamedFile(part.mediaType);
   if (part.IsMessage()) return file;
   const std::string fileName = file.named ? *part.fileName : std::string();
   auto noteFile = [&](const std::string& why) { note = "attachment \"" + LoggedName(file.name) + "\": " + why; };

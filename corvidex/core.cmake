@@ -4,6 +4,7 @@
 add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime_message.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/attached_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/charset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932_table.cpp
@@ -16,6 +17,7 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/html_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/mime_entity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/multipart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/mime/part_headers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/structure_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime/transfer_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/attachments/attachment_text.cpp

@@ -13,6 +13,7 @@
 #include "index/informer_observer.h"
 #include "index/volume_watch.h"
 #include "jobs/job_outcome.h"
+#include "mail/attachments/external_reader.h"
 #include "text/code_page.h"
 
 class CQuietUpdater;
@@ -90,7 +91,8 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
 
   // Indexes the message at path (client code page; utf8Path its UTF-8 form) whose text the client gave; the
   // index is rebuilt first when the library cannot store the message otherwise (see RebuildIndex).
-  // messagesLeft: the messages of the folder after this one. True when a rebuild ran (and yielded to the dialog).
+  // messagesLeft: the messages of the folder after this one. True when it yielded to the dialog (a rebuild
+  // ran, or a helper read an attached file).
   // textConverter: the folder's buffer for texts in UTF-8.
   bool IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path, const char* utf8Path,
                     const char* text, unsigned messagesLeft);
@@ -117,8 +119,11 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   std::string m_indexPath;
   DocumentFormat m_documentFormat = DocumentFormat::kRaw;
   bool m_abort = false;
+  bool m_yieldedInMessage = false;  // the reader of attached files yielded during the message being stored
   bool m_skipUnchanged = false;
-  JobOutcome m_job;                               // what the running job met; reset by every job
-  CVolumeWatch m_volume;                          // the free space of the index's volume, watched by the running job
+  JobOutcome m_job;       // what the running job met; reset by every job
+  CVolumeWatch m_volume;  // the free space of the index's volume, watched by the running job
+  // The reader of attached files that no built-in reader knows, for the index job that runs (null: none).
+  std::unique_ptr<IExternalAttachmentReader> m_externalReader;
   std::unique_ptr<CQuietUpdater> m_quietUpdates;  // destroyed first: its writer lets the index go before m_db
 };

@@ -4,6 +4,7 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/plugin_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plugin_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/corvidex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/external_attachment_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_faults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_messages.cpp

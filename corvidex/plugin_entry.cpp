@@ -5,6 +5,7 @@
 #include "autoindex/quiet_updater.h"
 #include "autoindex/search_window_launch.h"
 #include "config_file.h"
+#include "external/reader_settings.h"
 #include "index/document_format.h"
 #include "log/diagnostic_log.h"
 #include "index/index_path.h"
@@ -32,9 +33,15 @@ bool Initialize() {
     return false;
   }
   g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
-  const DocumentFormatSetting format = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  const DocumentFormatSetting decode = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
+  if (!decode.problem.empty()) LogDiagnostic(decode.problem);
+  const DocumentFormatSetting format = ParseAttachmentsSetting(g_config.Get(kAttachmentsSettingKey), decode.format);
   if (!format.problem.empty()) LogDiagnostic(format.problem);
   g_corvidex.SetDocumentFormat(format.format);
+  if (format.format == DocumentFormat::kDecodedWithFiles) {
+    const ExternalReaderSettings readers = ReadExternalReaderSettings(g_config);
+    if (!readers.problem.empty()) LogDiagnostic(readers.problem);
+  }
   // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.
   // Absent or any other value: every message is put, every time.
   g_corvidex.SetSkipUnchanged(lstrcmpiA(g_config.Get("reindex").c_str(), "changed") == 0);

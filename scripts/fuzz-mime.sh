@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the decoding message reader with clang (libFuzzer, AddressSanitizer, UBSan) and runs it.
+# Builds the fuzz target of the decoding message reader (with and without attached files read) with clang (libFuzzer, AddressSanitizer, UBSan) and runs it.
 # Usage: scripts/fuzz-mime.sh [seconds, default 60]
 # Findings (crash-*, leak-*, timeout-*, slow-unit-*) land in $BUILD_ROOT/fuzz/; new inputs grow a working copy of the
 # seed corpus (the messages of the reader's unit test table). An input that takes more than 10 s counts as a hang.
@@ -11,7 +11,8 @@ mkdir -p "$out"
 target=mime_message_fuzzer
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/common" -I"$root/corvidex" "$root/tests/fuzz/$target.cpp" "$root"/corvidex/mail/*.cpp \
-  "$root"/corvidex/mail/charset/*.cpp "$root"/corvidex/mail/mime/*.cpp "$root/common/trim.cpp" -o "$out/$target"
+  "$root"/corvidex/mail/charset/*.cpp "$root"/corvidex/mail/mime/*.cpp "$root"/corvidex/mail/attachments/*.cpp \
+  "$root/common/trim.cpp" -lz -o "$out/$target"
 
 corpus="$out/corpus-$target"
 mkdir -p "$corpus"

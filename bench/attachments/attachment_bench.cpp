@@ -1,7 +1,8 @@
 // Figures of the attachment readers: for each document of tests/attachments/ (made by real producers), documents per
 // second, MB/s of the document's bytes and MB/s of the text it gives; and the same for a large Word document (many
 // paragraphs of runs with properties, as Word writes them) and a large spreadsheet (many rows of shared strings and
-// numbers), where the text rather than the archive's overhead dominates.
+// numbers), where the text rather than the archive's overhead dominates; and for a document of the most markup the
+// limits let through without a word in it, the costliest to read.
 // Usage: corvidex_attachment_bench [seconds per figure, default 1]
 #include <chrono>
 #include <cstdio>
@@ -75,6 +76,17 @@ std::string LargeXlsx(int rows) {
                   {"sheet.xml", "<worksheet><sheetData>" + cells + "</sheetData></worksheet>"}});
 }
 
+// The most a document can cost within the limits: a main part of about the largest entry the readers extract, of
+// markup that holds no text (so that no text limit stops the reading early), varied enough not to pass as a bomb.
+std::string MarkupOnlyDocx(std::size_t bytes) {
+  std::string body;
+  for (unsigned i = 0; body.size() < bytes; ++i) {
+    body += "<w:p><w:pPr><w:spacing w:before=\"" + std::to_string(i * 7919u % 1000003u) +
+            "\"/></w:pPr><w:bookmarkStart w:id=\"" + std::to_string(i) + "\" w:name=\"b\"/></w:p>";
+  }
+  return MakeZip({{"_rels/.rels", kRoot}, {"main.xml", "<w:document><w:body>" + body + "</w:body></w:document>"}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +103,6 @@ int main(int argc, char** argv) {
   }
   Measure("large .docx (20000 paragraphs)", LargeDocx(20000), "large.docx", seconds);
   Measure("large .xlsx (20000 rows)", LargeXlsx(20000), "large.xlsx", seconds);
+  Measure("30 MB of markup, no text (.docx)", MarkupOnlyDocx(30u << 20), "markup.docx", seconds);
   return 0;
 }

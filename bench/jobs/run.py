@@ -66,15 +66,16 @@ def tick_stats_plugin():
     return stats_build / "bin" / "Corvidex.dll"
 
 
-def make_store(size, mime=False, heavy=False):
+def make_store(size, mime=False, heavy=False, without_attachments=False):
     """A generated store of size messages, made once and kept in the work folder."""
-    name = f"store-{'mime-' if mime else ''}{'heavy-' if heavy else ''}{size}"
+    kinds = ("mime-" if mime else "") + ("heavy-" if heavy else "") + ("nofiles-" if without_attachments else "")
+    name = f"store-{kinds}{size}"
     store = WORK / name
     done = WORK / f"{name}.done"
     if not done.exists():
         subprocess.run([sys.executable, str(SOURCE / "tools" / "make-store" / "make_store.py"), "--messages",
-                        str(size), "--out", str(store)] + (["--mime"] if mime else []) + (["--heavy"] if heavy else []),
-                       check=True)
+                        str(size), "--out", str(store)] + (["--mime"] if mime else []) + (["--heavy"] if heavy else [])
+                       + (["--without-attachments"] if without_attachments else []), check=True)
         done.touch()
     return store
 

@@ -4,6 +4,8 @@
 //   the decoding reader's throughput (MB/s) on the same ordinary messages, on MIME messages of the kinds Japanese
 //   mail comes in (ISO-2022-JP, base64 UTF-8, quoted-printable, multipart with an attachment, Shift_JIS) beside the
 //   plain parser's on them, and on one large multipart message at two sizes;
+//   the decoding reader on the MIME messages without a file, without and with their files read (attachments=text),
+//   and the look for files that the source stamp makes with that setting, in microseconds a message;
 //   PutMessage documents per second, and the same corpus put into the library by a bare loop (fields already
 //   extracted), so the ratio shows what the parsing and mapping themselves cost.
 // Usage: corvidex_parser_bench [messages, default 3000]
@@ -171,18 +173,31 @@ std::string MakeLargeMimeMessage(std::size_t bytes) {
   return text + "--big--\r\n";
 }
 
-// Reads texts with the decoding reader until at least a quarter second has passed; returns MB/s.
-double DecodeRate(const std::vector<std::string>& texts) {
+// Reads texts with the decoding reader (files: how it reads attached files; null: their names only) until at least
+// a quarter second has passed; returns MB/s.
+double DecodeRate(const std::vector<std::string>& texts, const AttachmentReading* files = nullptr) {
   std::size_t bytes = 0, textBytes = 0;
   const auto start = Clock::now();
   do {
     for (const std::string& text : texts) {
-      textBytes += ReadMimeMessage(text).text.size();
+      textBytes += ReadMimeMessage(text, files).text.size();
       bytes += text.size();
     }
   } while (Seconds(start) < 0.25);
   if (textBytes == 0) std::printf("(no text)\n");
   return bytes / 1e6 / Seconds(start);
+}
+
+// Microseconds a message of the look for attached files that the source stamp makes (HasAttachedFiles).
+double FileLookMicroseconds(const std::vector<std::string>& texts) {
+  std::size_t looks = 0, found = 0;
+  const auto start = Clock::now();
+  do {
+    for (const std::string& text : texts) found += HasAttachedFiles(text) ? 1 : 0;
+    looks += texts.size();
+  } while (Seconds(start) < 0.25);
+  if (found != 0) std::printf("(%zu with files)\n", found);
+  return Seconds(start) * 1e6 / static_cast<double>(looks);
 }
 
 // Parses texts until at least a quarter second has passed; returns MB/s.
@@ -234,6 +249,22 @@ int main(int argc, char** argv) {
   std::printf("decoding reader, ordinary messages: %6.1f MB/s\n", DecodeRate(corpus));
   std::printf("parser, MIME messages:            %8.1f MB/s\n", ParseRate(mimeCorpus));
   std::printf("decoding reader, MIME messages:   %8.1f MB/s\n", DecodeRate(mimeCorpus));
+  std::vector<std::string> withoutFiles;
+  std::size_t withoutFilesBytes = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 5 == 3) continue;  // the kind with a file
+    withoutFiles.push_back(mimeCorpus[static_cast<std::size_t>(i)]);
+    withoutFilesBytes += withoutFiles.back().size();
+  }
+  const double perMessage = static_cast<double>(withoutFilesBytes) / static_cast<double>(withoutFiles.size());
+  const AttachmentReading reading;
+  const double namesOnly = DecodeRate(withoutFiles), filesRead = DecodeRate(withoutFiles, &reading);
+  std::printf("decoding reader, MIME messages without files: %6.1f MB/s, %6.1f us a message\n", namesOnly,
+              perMessage / namesOnly);
+  std::printf("  the same, files read (attachments=text):    %6.1f MB/s, %6.1f us a message\n", filesRead,
+              perMessage / filesRead);
+  std::printf("  the look for files of the source stamp:             %6.1f us a message\n",
+              FileLookMicroseconds(withoutFiles));
   std::printf("decoding reader, one 25 MB multipart: %4.1f MB/s\n", DecodeRate({MakeLargeMimeMessage(25'000'000)}));
   std::printf("decoding reader, one 50 MB multipart: %4.1f MB/s\n", DecodeRate({MakeLargeMimeMessage(50'000'000)}));
 

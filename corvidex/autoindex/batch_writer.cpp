@@ -187,6 +187,7 @@ std::vector<const QueuedMessage*> CBatchWriter::Changed(const UpdateBatch& batch
 void CBatchWriter::Store(const std::vector<const QueuedMessage*>& messages, Outcome& outcome) {
   if (!OpenRecentWriter(outcome)) return;
   CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
+  indexer.SetExternalReader(m_externalReader);
   std::vector<std::string> indexRemovals;
   for (const QueuedMessage* message : messages) {
     const char* const path = message->utf8Path.c_str();

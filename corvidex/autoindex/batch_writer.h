@@ -11,6 +11,7 @@
 #include "autoindex/update_batch.h"
 #include "index/document_format.h"
 #include "index/estraier_db.h"
+#include "mail/attachments/external_reader.h"
 
 // New and changed messages go to the small recent-mail database beside the index (RecentIndexPath), whose flush
 // takes milliseconds, never to the large index, whose flush holds its readers off for seconds; the two are
@@ -67,6 +68,8 @@ class CBatchWriter {
   // failed before is dropped. Opens what it needs, repairing a database once when a killed writer left it damaged;
   // a lock is never waited for but through busyWait. A failure closes both databases.
   Outcome Write(const UpdateBatch& batch, bool storeFollows = false);
+  // What reads the attached files that no built-in reader knows (not owned; null: none), when the format reads them.
+  void SetExternalReader(IExternalAttachmentReader* reader) { m_externalReader = reader; }
   // Closes both databases if open (flushing what was stored); false when a close failed.
   bool Close();
   bool IsOpen() const { return m_recent.IsOpen() || m_index.IsOpen(); }
@@ -103,6 +106,7 @@ class CBatchWriter {
   DocumentFormat m_format;
   Utf8Text m_utf8Text;
   BusyWait m_busyWait;
+  IExternalAttachmentReader* m_externalReader = nullptr;
   unsigned m_failedPass = 0;    // the work whose later batches are dropped; 0 for none
   bool m_recentWriter = false;  // the recent database is open as a writer (else, when open, as a reader)
   std::chrono::steady_clock::time_point m_recentWriterSince;

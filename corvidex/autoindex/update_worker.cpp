@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "autoindex/folder_removals.h"
+#include "external_attachment_reader.h"
 #include "text/code_page.h"
 
 class CUpdateWorker::CLock {
@@ -173,6 +174,10 @@ void CUpdateWorker::Run() {
         return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
       },
       busyWait);
+  // Made and used on this thread only: the job's reader is the job's.
+  const std::unique_ptr<IExternalAttachmentReader> externalReader =
+      m_format == DocumentFormat::kDecodedWithFiles ? MakeExternalAttachmentReader() : nullptr;
+  writer.SetExternalReader(externalReader.get());
   for (;;) {
     UpdateBatch batch;
     bool haveBatch = false;

@@ -182,6 +182,8 @@ void CProgressDlg4Fiber::YieldToDialog() {
   {
 #ifdef CORVIDEX_TICK_STATS
     ++CurrentJobStats().yields;
+    const unsigned ran = NowMilliseconds() - m_resumedAt;
+    if (ran > CurrentJobStats().longestRunMilliseconds) CurrentJobStats().longestRunMilliseconds = ran;
     double wait = 0;
     {
       StopWatch tickWait(wait);

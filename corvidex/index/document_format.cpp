@@ -2,6 +2,7 @@
 
 namespace {
 constexpr std::string_view kMime = "mime";
+constexpr std::string_view kText = "text";
 
 bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
   if (text.size() != lowerCase.size()) return false;
@@ -18,4 +19,16 @@ DocumentFormatSetting ParseDecodeSetting(std::string_view value) {
   if (EqualsIgnoringAsciiCase(value, kMime)) return {DocumentFormat::kDecoded, {}};
   return {DocumentFormat::kRaw, std::string("Corvidex.conf: decode=") + std::string(value) +
                                     " is not a known value (mime, or nothing); messages are stored undecoded"};
+}
+
+DocumentFormatSetting ParseAttachmentsSetting(std::string_view value, DocumentFormat format) {
+  if (value.empty()) return {format, {}};
+  const std::string setting = std::string("Corvidex.conf: attachments=") + std::string(value);
+  if (!EqualsIgnoringAsciiCase(value, kText)) {
+    return {format, setting + " is not a known value (text, or nothing); attached files give their names only"};
+  }
+  if (format == DocumentFormat::kRaw) {
+    return {format, setting + " needs decode=mime; attached files are not read"};
+  }
+  return {DocumentFormat::kDecodedWithFiles, {}};
 }

@@ -5,12 +5,14 @@
 #include <string_view>
 
 enum class DocumentFormat {
-  kRaw,      // the message's text as the client gives it, in UTF-8: transfer encodings and encoded words kept
-  kDecoded,  // the MIME structure read and every encoding decoded (ReadMimeMessage)
+  kRaw,               // the message's text as the client gives it, in UTF-8: transfer encodings and encoded words kept
+  kDecoded,           // the MIME structure read and every encoding decoded (ReadMimeMessage)
+  kDecodedWithFiles,  // decoded, and the text of the attached files read into the document
 };
 
-// The configuration key that chooses the format.
+// The configuration keys that choose the format.
 constexpr const char* kDecodeSettingKey = "decode";
+constexpr const char* kAttachmentsSettingKey = "attachments";
 
 struct DocumentFormatSetting {
   DocumentFormat format = DocumentFormat::kRaw;
@@ -22,3 +24,9 @@ struct DocumentFormatSetting {
 // letter case is kDecoded. Any other value is kRaw with a problem that names it: a mistyped value keeps the format
 // that documents had before the setting existed rather than stopping the plug-in from loading.
 DocumentFormatSetting ParseDecodeSetting(std::string_view value);
+
+// The format once value, the attachments setting, is applied to format, what the decode setting gave: "text" in any
+// letter case makes a decoded format kDecodedWithFiles. Empty keeps format. Files are read only from a decoded
+// message, so "text" with an undecoded format keeps it, with a problem that says so; any other value keeps the
+// format with a problem that names it.
+DocumentFormatSetting ParseAttachmentsSetting(std::string_view value, DocumentFormat format);

@@ -6,6 +6,7 @@
 
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
+#include "mail/attached_files.h"
 
 // The attribute of our own that holds what a document was made from, when re-indexing skips unchanged messages.
 inline constexpr const char* kSourceStampAttribute = "cvdx-source";
@@ -75,7 +76,10 @@ class CEstraierDb {
   // the header values decoded, "@size" is the length of raw in bytes; the text is the message's readable text and
   // the hidden texts are the subject's and those the reader found (embedded subjects, file names). What the reader
   // noticed goes to the diagnostic log, after the path. Returns as PutMessage does, and takes stamp as it does.
-  PutResult PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr);
+  // files: how to read the attached files into the document (null: their names alone, as hidden texts); the texts
+  // of those that have any follow the message's text (AddAttachedFiles).
+  PutResult PutDecodedMessage(const char* path, std::string_view raw, const char* stamp = nullptr,
+                              const AttachmentReading* files = nullptr);
   // The value of kSourceStampAttribute of the document of the message at path (UTF-8), found by its URI; empty
   // when there is no such document, it has no stamp, or the database is closed.
   std::string StoredSourceStamp(const char* path);

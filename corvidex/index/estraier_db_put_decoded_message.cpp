@@ -8,10 +8,11 @@
 #include "log/diagnostic_log.h"
 #include "mail/mime_message.h"
 
-CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw, const char* stamp) {
+CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::string_view raw, const char* stamp,
+                                                      const AttachmentReading* files) {
   if (!m_loaded) return PutResult::kSkipped;
   if (!path) path = "";
-  const DecodedMessage message = ReadMimeMessage(raw);
+  const DecodedMessage message = ReadMimeMessage(raw, files);
   for (const std::string& note : message.notes) LogDiagnostic(std::string(path) + ": " + note);
   if (!message.hasBody) return PutResult::kSkipped;
 
@@ -22,6 +23,7 @@ CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::str
   AddHeaderAttributes(*m_table, document.Get(), message.headers);
   if (stamp) m_table->est_doc_add_attr(document.Get(), kSourceStampAttribute, stamp);
   m_table->est_doc_add_text(document.Get(), message.text.c_str());
+  AddAttachedFiles(*m_table, document.Get(), message.files);
   for (const std::string& hidden : message.hiddenTexts) {
     m_table->est_doc_add_hidden_text(document.Get(), hidden.c_str());
   }

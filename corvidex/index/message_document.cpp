@@ -9,6 +9,28 @@ namespace {
 // five bytes to get the path back, and the folder search looks for this scheme followed by the folder path.
 constexpr const char* kUriScheme = "cvdx:";
 constexpr const char* kMessageType = "message/rfc822";
+
+// A vertical bar inside a name would read as a separator: the full-width one stands for it.
+constexpr std::string_view kFullWidthBar = "\xEF\xBD\x9C";  // U+FF5C
+
+void AppendName(std::string& names, std::string_view name) {
+  if (!names.empty()) names += kAttachmentNamesSeparator;
+  for (const char c : name) {
+    if (c == '|') {
+      names += kFullWidthBar;
+    } else {
+      names.push_back(c);
+    }
+  }
+}
+
+// What the library keeps of a text: it drops one of blanks and control characters alone.
+bool KeptAsText(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) > 0x20) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void AddMessageAttributes(const CEstraierApi& api, ESTDOC* document, const char* path, std::size_t size) {
@@ -38,4 +60,28 @@ void AddHeaderAttributes(const CEstraierApi& api, ESTDOC* document, const CMailM
         break;
     }
   }
+}
+
+void AddAttachedFiles(const CEstraierApi& api, ESTDOC* document, const std::vector<AttachedFile>& files) {
+  if (files.empty()) return;
+  std::string names, namesOfTexts;
+  for (const AttachedFile& file : files) {
+    AppendName(names, file.name);
+    if (!KeptAsText(file.text)) continue;
+    AppendName(namesOfTexts, file.name);
+    api.est_doc_add_text(document, file.text.c_str());
+  }
+  api.est_doc_add_attr(document, kAttachmentsAttribute, names.c_str());
+  if (!namesOfTexts.empty()) api.est_doc_add_attr(document, kAttachmentTextsAttribute, namesOfTexts.c_str());
+}
+
+std::vector<std::string> SplitAttachmentNames(std::string_view value) {
+  std::vector<std::string> names;
+  while (!value.empty()) {
+    const std::size_t end = value.find(kAttachmentNamesSeparator);
+    names.emplace_back(value.substr(0, end));
+    if (end == std::string_view::npos) break;
+    value.remove_prefix(end + kAttachmentNamesSeparator.size());
+  }
+  return names;
 }

@@ -1,9 +1,11 @@
 #include "index/message_indexer.h"
 
 #include "index/md5.h"
+#include "mail/attached_files.h"
 
 std::string CMessageIndexer::Stamp(std::string_view rawText) const {
-  const char* format = m_format == DocumentFormat::kDecoded ? "mime1" : "plain1";
+  const char* format = m_format == DocumentFormat::kRaw ? "plain1" : "mime1";
+  if (m_format == DocumentFormat::kDecodedWithFiles && HasAttachedFiles(rawText)) format = "mime1+attachments1";
   return format + (":" + Md5Hex(rawText));
 }
 

@@ -28,6 +28,9 @@ class CMessageIndexer {
   CMessageIndexer(CEstraierDb& db, bool skipUnchanged, DocumentFormat format)
       : m_db(db), m_skipUnchanged(skipUnchanged), m_format(format) {}
 
+  // What reads the attached files that no built-in reader knows, in kDecodedWithFiles (not owned; null: none).
+  void SetExternalReader(IExternalAttachmentReader* reader) { m_files.external = reader; }
+
   // The index held no document when the job began (a first index): no message given to this indexer has a document
   // yet, so it is stored without the lookups of its URI that skipping would make otherwise, each of which would miss.
   // Documents still carry their stamps.
@@ -53,14 +56,17 @@ class CMessageIndexer {
   }
 
   // The stamp of a document made from rawText: the name of the document format ("plain1" undecoded, "mime1"
-  // decoded: a new name for every change of what a document holds for the same text), ':' and the MD5 of rawText
-  // in hexadecimal.
+  // decoded, "mime1+attachments1" decoded with files read when the message has any (HasAttachedFiles; one without
+  // any makes the same document as "mime1", so that turning files on stores again only messages with files): a
+  // new name for every change of what a document holds for the same text), ':' and the MD5 of rawText in
+  // hexadecimal.
   std::string Stamp(std::string_view rawText) const;
 
  private:
   template <class MakeText>
   CEstraierDb::PutResult Put(const char* path, std::string_view rawText, MakeText& utf8Text, const char* stamp) {
     if (m_format == DocumentFormat::kDecoded) return m_db.PutDecodedMessage(path, rawText, stamp);
+    if (m_format == DocumentFormat::kDecodedWithFiles) return m_db.PutDecodedMessage(path, rawText, stamp, &m_files);
     const char* text = utf8Text();
     return text ? m_db.PutMessage(path, text, stamp) : CEstraierDb::PutResult::kSkipped;
   }
@@ -69,5 +75,6 @@ class CMessageIndexer {
   CEstraierDb& m_db;
   bool m_skipUnchanged;
   DocumentFormat m_format;
+  AttachmentReading m_files;
   bool m_noneStored = false;
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/code_page.h"
 #include "autoindex/folder_listing.h"
@@ -85,7 +86,8 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
     case CMessageIndexer::Outcome::kSkipped:
       break;
   }
-  return rebuildRan;
+  // A helper that read an attached file yielded to the dialog too: what ran meanwhile may have opened a folder.
+  return std::exchange(m_yieldedInMessage, false) || rebuildRan;
 }
 
 void CCorvidex::IndexFolderProc(char* path) {
@@ -106,6 +108,7 @@ void CCorvidex::IndexFolderProc(char* path) {
     const CCurrentFolderGuard folder(m_folderTree, path);  // before the enumeration writes over path
     CodePageConverter textConverter;                       // one growing buffer for all texts of the folder
     CMessageIndexer indexer(*m_db, m_skipUnchanged, m_documentFormat);
+    indexer.SetExternalReader(m_externalReader.get());
     if (m_job.startedEmpty) indexer.AssumeNoneStored();  // each message is met once in a job
     char utf8Path[kUtf8PathSize];
     unsigned done = 0;

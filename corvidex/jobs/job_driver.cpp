@@ -6,6 +6,7 @@
 #include "autoindex/check_record.h"
 #include "autoindex/quiet_update_suspension.h"
 #include "corvidex.h"
+#include "external_attachment_reader.h"
 #include "index/index_census.h"
 #include "index/index_files.h"
 #include "index/recent_index.h"
@@ -52,7 +53,19 @@ constexpr unsigned kDiscardPauseMilliseconds = 50;
 
 }  // namespace
 
-void CCorvidex::IndexFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorvidex::IndexFolderProc); }
+void CCorvidex::IndexFolder(bool withSubfolders) {
+  // One reader for the whole job: what it starts (a process of its own) is started once, and ended with the job.
+  // While a helper reads a file, the dialog keeps its pace; Cancel stops the read (the job's loop sees the request
+  // after the message, as always).
+  if (m_documentFormat == DocumentFormat::kDecodedWithFiles) {
+    m_externalReader = MakeExternalAttachmentReader([this] {
+      if (g_progressDlg.YieldWhenDue()) m_yieldedInMessage = true;
+      return !m_abort;
+    });
+  }
+  RunJob(withSubfolders, &CCorvidex::IndexFolderProc);
+  m_externalReader.reset();
+}
 
 void CCorvidex::PurgeFolder(bool withSubfolders) { RunJob(withSubfolders, &CCorvidex::PurgeFolderProc); }
 
@@ -120,12 +133,14 @@ void CCorvidex::RunJob(bool withSubfolders, FolderProc proc) {
       FormatJobSummary(elapsed, documentCount, wordCount) + FormatJobNotes(m_job, DiagnosticLogPath());
 #ifdef CORVIDEX_TICK_STATS
   const JobStats& stats = CurrentJobStats();
-  char figures[240];
+  char figures[280];
   wsprintfA(figures,
-            "\nyields: %u\ntick wait: %u ms\nnew folder wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms",
+            "\nyields: %u\ntick wait: %u ms\nnew folder wait: %u ms\ndatabase: %u ms\ndialog: %u ms\nclient: %u ms"
+            "\nlongest run: %u ms",
             stats.yields, static_cast<unsigned>(stats.tickWaitMilliseconds),
             static_cast<unsigned>(stats.newFolderWaitMilliseconds), static_cast<unsigned>(stats.databaseMilliseconds),
-            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds));
+            static_cast<unsigned>(stats.dialogMilliseconds), static_cast<unsigned>(stats.clientMilliseconds),
+            stats.longestRunMilliseconds);
   summary += figures;
 #endif
   summary += FormatUnfinishedFolders(m_job.unfinishedFolders, GetACP() == kClientCodePage);

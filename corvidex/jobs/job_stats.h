@@ -16,6 +16,8 @@ struct JobStats {
   double databaseMilliseconds = 0;
   double dialogMilliseconds = 0;
   double clientMilliseconds = 0;
+  // The longest the job kept the thread between two turns of the dialog: how long the dialog could not answer.
+  unsigned longestRunMilliseconds = 0;
 };
 
 // The figures of the job under way; a launch resets them.

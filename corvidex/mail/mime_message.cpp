@@ -1,6 +1,7 @@
 #include "mail/mime_message.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "mail/mime/encoded_words.h"
 #include "mail/mime/mime_entity.h"
@@ -16,7 +17,7 @@ void RemoveNuls(std::string& text) {
 
 }  // namespace
 
-DecodedMessage ReadMimeMessage(std::string_view raw) {
+DecodedMessage ReadMimeMessage(std::string_view raw, const AttachmentReading* files) {
   // The client's texts end at a NUL, as the plain parser reads them.
   raw = raw.substr(0, raw.find('\0'));
   // The plain parser needs a NUL-terminated text, but reads no further than the header block: only that is copied.
@@ -31,12 +32,23 @@ DecodedMessage ReadMimeMessage(std::string_view raw) {
   if (!decoded.hasBody) return decoded;
 
   GatheredText gathered;
-  CStructureReader reader(decoded.notes);
+  std::optional<CAttachedFileReader> fileReader;
+  if (files) fileReader.emplace(*files);
+  CStructureReader reader(decoded.notes, fileReader ? &*fileReader : nullptr);
   reader.ReadEntity(message.Headers(), raw.substr(headerBlock.size()), 0, false, gathered);
   decoded.text = std::move(gathered.text);
   decoded.hiddenTexts = std::move(gathered.hiddenTexts);
   RemoveNuls(decoded.text);
   for (std::string& hidden : decoded.hiddenTexts) RemoveNuls(hidden);
+  if (!files) return decoded;
+
+  decoded.files = std::move(gathered.files);
+  const std::string* detached = FindHeaderField(decoded.headers, kDetachedFilesField);
+  if (detached && !detached->empty()) decoded.files.push_back({*detached, true, {}});
+  for (AttachedFile& file : decoded.files) {
+    RemoveNuls(file.name);
+    RemoveNuls(file.text);
+  }
   return decoded;
 }
 

@@ -1,12 +1,14 @@
 // libFuzzer target for the decoding message reader: any bytes must be read without fault, in time linear in their
 // length, into texts that are valid UTF-8 without NULs and notes of printable ASCII, with the header table of the
-// plain parser. Built and run by scripts/fuzz-mime.sh.
+// plain parser; read again with its attached files read, the same with notes that may name files in UTF-8, and
+// files only where the source stamp's test finds some. Built and run by scripts/fuzz-mime.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "mail/attached_files.h"
 #include "mail/charset/utf8.h"
 #include "mail/mail_message.h"
 #include "mail/mime_message.h"
@@ -48,5 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(decoded.hasBody || decoded.text.empty());
 
   RequireCleanText(DecodeHeaderValue(raw.substr(0, raw.find('\0'))));
+
+  const AttachmentReading reading;
+  const DecodedMessage withFiles = ReadMimeMessage(raw, &reading);
+  Require(withFiles.headers == decoded.headers && withFiles.hasBody == decoded.hasBody);
+  RequireCleanText(withFiles.text);
+  for (const std::string& hidden : withFiles.hiddenTexts) RequireCleanText(hidden);
+  for (const AttachedFile& file : withFiles.files) {
+    RequireCleanText(file.name);
+    RequireCleanText(file.text);
+  }
+  for (const std::string& note : withFiles.notes) {
+    RequireCleanText(note);
+    for (const char c : note) Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  }
+  // A message whose documents the setting changes is one whose stamp says so.
+  Require(withFiles.files.empty() || HasAttachedFiles(raw));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "hit_date.h"
+#include "hit_display.h"
 #include "message_folder.h"
 #include "open_request.h"
 #include "pipe_client.h"
@@ -62,9 +63,15 @@ std::wstring CFinderWindow::CellText(int index, int column) const {
       return Utf8ToWide(DisplayDate(hit.date));
     case kColumnSender:
       return Utf8ToWide(hit.from);
-    case kColumnSubject:
-      return (m_goneUris.count(hit.uri) ? std::wstring(UiText(Text::kGoneMark)) : std::wstring()) +
-             Utf8ToWide(hit.subject);
+    case kColumnSubject: {
+      std::wstring text = m_goneUris.count(hit.uri) ? UiText(Text::kGoneMark) : L"";
+      text += Utf8ToWide(hit.subject);
+      if (!hit.attachments.empty()) {
+        const std::wstring names = Utf8ToWide(corvidex_search::ShownAttachmentNames(hit.attachments));
+        text += FormatText(UiText(Text::kAttachmentsMark), {names});
+      }
+      return text;
+    }
     case kColumnFolder:
       return Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
     default:

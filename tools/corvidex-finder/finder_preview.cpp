@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "hit_display.h"
 #include "message_folder.h"
 #include "preview_text.h"
 #include "snippet_pieces.h"
@@ -31,6 +32,7 @@ void CFinderWindow::ShowPreviewOf(int index) {
   content.sender = Utf8ToWide(hit.from);
   content.date = Utf8ToWide(hit.date);
   content.folder = Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
+  content.attachments = Utf8ToWide(corvidex_search::ShownAttachmentNames(hit.attachments));
   const SnippetOutcome snippet = m_session.Snippet(hit, m_words);
   if (!snippet.failure.Ok()) {
     ShowFailure(snippet.failure);
@@ -40,6 +42,7 @@ void CFinderWindow::ShowPreviewOf(int index) {
   } else {
     content.pieces = ParseSnippet(*snippet.snippet);
     if (content.pieces.empty()) content.notice = UiText(Text::kPreviewNoSnippet);
+    content.passageSource = Utf8ToWide(snippet.attachment);
   }
   ShowPreview(m_controls.preview, content);
 }

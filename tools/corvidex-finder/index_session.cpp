@@ -164,7 +164,12 @@ SnippetOutcome CIndexSession::Snippet(const corvidex_search::SearchHit& hit, con
     }
     return outcome;
   }
-  outcome.snippet = corvidex_search::MakeHitSnippet(*m_api, database.Get(), hit.id, words);
+  std::optional<corvidex_search::SourcedSnippet> snippet =
+      corvidex_search::MakeSourcedHitSnippet(*m_api, database.Get(), hit.id, words);
+  if (snippet) {
+    outcome.snippet = std::move(snippet->snippet);
+    outcome.attachment = std::move(snippet->attachment);
+  }
   return outcome;
 }
 

@@ -46,6 +46,7 @@ struct PageOutcome {
 struct SnippetOutcome {
   IndexFailure failure;
   std::optional<std::string> snippet;  // nothing when the document is gone or the library made none
+  std::string attachment;              // the name of the attached file the snippet is from; empty: the message's own
 };
 
 // The window searches on a thread of its own and makes snippets on its own thread; the session lets one of them

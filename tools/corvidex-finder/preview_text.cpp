@@ -56,10 +56,19 @@ void ShowPreview(HWND richEdit, const PreviewContent& content) {
   Append(richEdit, UiText(Text::kPreviewDate), Style{false, false, true});
   Append(richEdit, content.date + L"\r", Style{});
   Append(richEdit, UiText(Text::kPreviewFolder), Style{false, false, true});
-  Append(richEdit, content.folder + L"\r\r", Style{});
+  Append(richEdit, content.folder + L"\r", Style{});
+  if (!content.attachments.empty()) {
+    Append(richEdit, UiText(Text::kPreviewAttachments), Style{false, false, true});
+    Append(richEdit, content.attachments + L"\r", Style{});
+  }
+  Append(richEdit, L"\r", Style{});
   if (content.pieces.empty()) {
     Append(richEdit, content.notice, Style{false, false, true});
   } else {
+    if (!content.passageSource.empty()) {
+      Append(richEdit, FormatText(UiText(Text::kPreviewFromAttachment), {content.passageSource}),
+             Style{false, false, true});
+    }
     for (const SnippetPiece& piece : content.pieces) {
       if (piece.passageStart) Append(richEdit, L" \u2026 ", Style{false, false, true});
       Append(richEdit, Utf8ToWide(piece.text), Style{piece.marked, piece.marked, false});

@@ -16,6 +16,8 @@ struct PreviewContent {
   std::wstring sender;
   std::wstring date;
   std::wstring folder;
+  std::wstring attachments;          // the names of its attached files; empty when it names none
+  std::wstring passageSource;        // the attached file the passage is from; empty: the message's own text
   std::vector<SnippetPiece> pieces;  // empty: notice is shown instead
   std::wstring notice;               // a line in place of the passage
 };

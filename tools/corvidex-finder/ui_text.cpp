@@ -37,7 +37,8 @@ constexpr TextPair kTexts[] = {
      L"after:2024-01-01\tその日以降 (before: はその日より前)\n"
      L"date:2024-01\tその月 (2024 なら年、2024/01/15 ならその日)\n"
      L"after:7d\t最近 7 日 (today, yesterday, 3m も使えます)\n"
-     L"has:attachment\t添付ファイルがある\n\n"
+     L"has:attachment\t添付ファイルがある\n"
+     L"filename:見積\t添付ファイルの名前 (添付ファイルの本文は語で探せます)\n\n"
      L"語がなく条件だけのときは新しい順に、語があるときは関連の高い順に並びます。"
      L"見出しの「日付」「順位」をクリックすると並べ替えられます。\n"
      L"条件として読み取れなかった部分は語として検索するか無視し、検索ボックスの下に表示します。",
@@ -54,7 +55,8 @@ constexpr TextPair kTexts[] = {
      L"after:2024-01-01\tfrom that day on (before: up to the day before)\n"
      L"date:2024-01\tthat month (2024 a year, 2024/01/15 that day)\n"
      L"after:7d\tthe last 7 days (today, yesterday, 3m too)\n"
-     L"has:attachment\twith an attachment\n\n"
+     L"has:attachment\twith an attachment\n"
+     L"filename:invoice\tthe name of an attached file (words find their text)\n\n"
      L"A query of conditions only lists the newest first, one with words the most relevant first; "
      L"the \"Date\" and \"Rank\" headings sort.\n"
      L"What cannot be read as a condition is searched as words or left out, and the line under the box says so."},
@@ -101,9 +103,12 @@ constexpr TextPair kTexts[] = {
     {L"このメールはもうありません (削除されたか移動されました)。Corvidex の削除処理でインデックスから除けます。",
      L"This message no longer exists (deleted or moved). Corvidex's purge removes it from the index."},
     {L"[削除済み] ", L"[gone] "},
+    {L"　[添付: %1]", L"  [attached: %1]"},
+    {L"添付: ", L"Attached: "},
+    {L"添付ファイル「%1」より: ", L"From the attached file \"%1\": "},
 };
 
-static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<std::size_t>(Text::kGoneMark) + 1,
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<std::size_t>(Text::kPreviewFromAttachment) + 1,
               "one text pair for every Text");
 
 }  // namespace

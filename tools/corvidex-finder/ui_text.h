@@ -44,7 +44,10 @@ enum class Text {
   kPickwireBusy,
   kNotSendable,  // "%1": why
   kMessageGone,
-  kGoneMark,  // put before the subject of a hit whose message is gone
+  kGoneMark,         // put before the subject of a hit whose message is gone
+  kAttachmentsMark,  // put after the subject of a hit with attached files; "%1": their names
+  kPreviewAttachments,
+  kPreviewFromAttachment,  // before a passage of an attached file's text; "%1": its name
 };
 
 // The text in the interface language: Japanese when the user's UI language is Japanese, else English.

@@ -1,6 +1,9 @@
 #include "hit_format.h"
 
 #include <string_view>
+#include <vector>
+
+#include "index/message_document.h"
 
 #include "json_string.h"
 
@@ -30,6 +33,10 @@ std::string FormatHitLine(int rank, const SearchHit& hit) {
     line += '\t';
     AppendField(line, *field);
   }
+  if (!hit.attachments.empty()) {
+    line += '\t';
+    AppendField(line, hit.attachments);
+  }
   line += "\r\n";
   return line;
 }
@@ -40,6 +47,15 @@ std::string FormatHitJson(int rank, const SearchHit& hit) {
   AppendMember(json, "date", hit.date);
   AppendMember(json, "from", hit.from);
   AppendMember(json, "subject", hit.subject);
+  if (!hit.attachments.empty()) {
+    json += ",\"attachments\":[";
+    const std::vector<std::string> names = SplitAttachmentNames(hit.attachments);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i) json += ',';
+      AppendJsonString(json, names[i]);
+    }
+    json += ']';
+  }
   json += "}\n";
   return json;
 }

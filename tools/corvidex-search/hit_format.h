@@ -7,11 +7,13 @@
 
 namespace corvidex_search {
 
-// rank, date, sender, subject and URI separated by tabs, with the line end. A tab, line end or other control
-// character inside a value becomes a space, so that every hit keeps to one line of five fields.
+// rank, date, sender, subject and URI separated by tabs, with the line end; a sixth field, the names of its attached
+// files (separated by " | "), when the hit names any (a document made with Corvidex.conf's attachments=text). A
+// tab, line end or other control character inside a value becomes a space, so that every hit keeps to one line.
 std::string FormatHitLine(int rank, const SearchHit& hit);
 
-// {"rank":..,"id":..,"uri":..,"date":..,"from":..,"subject":..} and a line feed; absent attributes are "".
+// {"rank":..,"id":..,"uri":..,"date":..,"from":..,"subject":..} and a line feed; absent attributes are "". A hit
+// that names attached files has "attachments":[names] last.
 std::string FormatHitJson(int rank, const SearchHit& hit);
 
 }  // namespace corvidex_search

@@ -4,6 +4,7 @@
 
 #include "date_instant.h"
 #include "index/estraier_objects.h"
+#include "index/message_document.h"
 #include "library_memory.h"
 
 namespace corvidex_search {
@@ -17,7 +18,7 @@ MergeOrder MergeOrderOf(const std::string& order, bool hasPhrase) {
 
 std::optional<DatabaseResult> SearchDatabase(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
                                              const std::string& order, int skip) {
-  CEstCondition condition(api, MakeCondition(api, query, order));
+  CEstCondition condition(api, MakeCondition(api, QueryForDatabase(api, db, query), order));
   if (!condition.Get()) return std::nullopt;
   api.est_cond_set_skip(condition.Get(), skip);
   int count = 0;
@@ -109,6 +110,7 @@ std::optional<MergedHit> CHitMerge::Next() {
   merged.hit.date = dateRead ? std::move(lane->date) : ReadAttribute(m_api, lane->db, id, "@cdate").value_or("");
   merged.hit.from = ReadAttribute(m_api, lane->db, id, "@author").value_or("");
   merged.hit.subject = ReadAttribute(m_api, lane->db, id, "@title").value_or("");
+  merged.hit.attachments = ReadAttribute(m_api, lane->db, id, kAttachmentsAttribute).value_or("");
   lane->ready = false;
   ++lane->next;
   return merged;

@@ -23,4 +23,17 @@ struct SnippetWidths {
 std::optional<std::string> MakeHitSnippet(const CEstraierApi& api, ESTDB* db, int id,
                                           const std::vector<std::string>& words, const SnippetWidths& widths = {});
 
+struct SourcedSnippet {
+  std::string snippet;     // in the library's line form
+  std::string attachment;  // the name of the attached file whose text it is from; empty: the message's own
+};
+
+// The same for a document whose texts end with those of its attached files (Corvidex.conf's attachments=text,
+// kAttachmentTextsAttribute): the passage of the first of its texts that holds a word searched for, the message's
+// own text first, and the name of the file it is from. A document without such texts, or one of whose texts holds
+// none of the words (they are in its subject), gives the snippet of MakeHitSnippet.
+std::optional<SourcedSnippet> MakeSourcedHitSnippet(const CEstraierApi& api, ESTDB* db, int id,
+                                                    const std::vector<std::string>& words,
+                                                    const SnippetWidths& widths = {});
+
 }  // namespace corvidex_search

@@ -2,6 +2,7 @@
 
 #include "hit_merge.h"
 #include "index/estraier_objects.h"
+#include "index/message_document.h"
 #include "library_memory.h"
 
 namespace corvidex_search {
@@ -17,7 +18,7 @@ struct SearchRound {
 
 std::optional<SearchRound> RunSearch(const CEstraierApi& api, ESTDB* db, const SearchQuery& query,
                                      const std::string& order, int room, ESTDB* recent) {
-  CEstCondition condition(api, MakeCondition(api, query, order));
+  CEstCondition condition(api, MakeCondition(api, QueryForDatabase(api, db, query), order));
   if (!condition.Get()) return std::nullopt;
   api.est_cond_set_max(condition.Get(), room);
 
@@ -56,6 +57,25 @@ ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const 
   return condition;
 }
 
+SearchQuery QueryForDatabase(const CEstraierApi& api, ESTDB* db, const SearchQuery& query) {
+  if (query.whereFilesNamed.empty()) return query;
+  CEstCondition named(api, api.est_cond_new());
+  if (!named.Get()) return query;
+  api.est_cond_add_attr(named.Get(), kAttachmentsAttribute);  // the attribute is there
+  api.est_cond_set_max(named.Get(), 1);
+  int count = 0;
+  int* ids = api.est_db_search(db, named.Get(), &count, nullptr);
+  CLibraryMemory owner(api, ids);
+  if (!ids || count == 0) return query;
+  SearchQuery searched = query;
+  for (const FilesNamedExpression& choice : query.whereFilesNamed) {
+    if (choice.index < searched.attributeExpressions.size()) {
+      searched.attributeExpressions[choice.index] = choice.expression;
+    }
+  }
+  return searched;
+}
+
 bool HeldByRecent(const CEstraierApi& api, ESTDB* recent, const std::string& uri) {
   const int id = api.est_db_uri_to_id(recent, uri.c_str());
   if (id <= 0) return false;
@@ -73,6 +93,7 @@ std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id, EST
   hit.date = ReadAttribute(api, db, id, "@cdate").value_or("");
   hit.from = ReadAttribute(api, db, id, "@author").value_or("");
   hit.subject = ReadAttribute(api, db, id, "@title").value_or("");
+  hit.attachments = ReadAttribute(api, db, id, kAttachmentsAttribute).value_or("");
   return hit;
 }
 

@@ -11,10 +11,19 @@
 
 namespace corvidex_search {
 
+// An attribute expression that takes the place of attributeExpressions[index] in a database whose documents name
+// their attached files (Corvidex.conf's attachments=text): has:attachment looks at the Content-Type where the
+// documents were made without the names, and at the names where they were made with them.
+struct FilesNamedExpression {
+  std::size_t index = 0;
+  std::string expression;
+};
+
 struct SearchQuery {
   std::string phrase;                             // UTF-8; empty: no phrase condition
   std::vector<std::string> attributeExpressions;  // UTF-8, each "name OPERATOR value"
   int maxHits = 1;                                // at least 1
+  std::vector<FilesNamedExpression> whereFilesNamed{};
 };
 
 // An attribute expression that every stored document satisfies (the name alone: the attribute is there). Words of
@@ -29,11 +38,16 @@ inline constexpr const char* kEveryStoredDocument = "@uri";
 // when the library gives none. Max and skip are the caller's.
 ESTCOND* MakeCondition(const CEstraierApi& api, const SearchQuery& query, const std::string& order = {});
 
+// query as it is searched in db: with the expressions of query.whereFilesNamed in their places when db holds a
+// document that names its attached files (one search for at most one such document; none when there is nothing to
+// replace).
+SearchQuery QueryForDatabase(const CEstraierApi& api, ESTDB* db, const SearchQuery& query);
+
 // Whether the recent database holds a current document of uri, which then stands for the index's document of it.
 bool HeldByRecent(const CEstraierApi& api, ESTDB* recent, const std::string& uri);
 
-// The hit of document id: its URI, date, sender and subject. Nothing when its "@uri" reads null (a document that is
-// gone), nor when recent (if given) holds its URI (HeldByRecent).
+// The hit of document id: its URI, date, sender, subject and the names of its attached files. Nothing when its "@uri"
+// reads null (a document that is gone), nor when recent (if given) holds its URI (HeldByRecent).
 std::optional<SearchHit> ReadHit(const CEstraierApi& api, ESTDB* db, int id, ESTDB* recent = nullptr);
 
 // The value of attribute name of document id; nothing when the library gives none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "index/message_document.h"
 #include "query_dates.h"
 #include "query_pieces.h"
 #include "query_text.h"
@@ -121,6 +122,7 @@ class QueryBuilder {
     // would hold every message without a date.
     if (rangeEnds_ && !rangeStarts_) expressions_.push_back(kReadableDate);
     understood.query.attributeExpressions = std::move(expressions_);
+    understood.query.whereFilesNamed = std::move(whereFilesNamed_);
     understood.wordsToMark = std::move(wordsToMark_);
     understood.hasWords = std::any_of(clauses_.begin(), clauses_.end(), [](const Clause& c) { return !c.excluded; });
     understood.notUnderstood = std::move(notUnderstood_);
@@ -203,6 +205,8 @@ class QueryBuilder {
         return AddFolder(piece, value);
       case QueryKey::kHas:
         return AddHas(piece, value);
+      case QueryKey::kFileName:
+        return AddTextFilter("filename", kAttachmentsAttribute, piece.excluded, value);
       case QueryKey::kAfter:
       case QueryKey::kBefore:
       case QueryKey::kDate:
@@ -237,7 +241,10 @@ class QueryBuilder {
     reading_.push_back((piece.excluded ? "-" : "") + std::string("folder:") + Shown(shown));
   }
 
-  // A message shows an attachment by its Content-Type: multipart/mixed is what mail programs send files in.
+  // A document that names its attached files (attachments=text) has one when it names any: then files sent in
+  // multipart/related and files the mail client took out count too. One made without the names shows it by its
+  // Content-Type: multipart/mixed is what mail programs send files in. Which of the two a database holds is known
+  // only when it is searched (QueryForDatabase).
   void AddHas(const QueryPiece& piece, const std::string& value) {
     static const std::string_view kAttachmentWords[] = {
         "attachment",
@@ -250,6 +257,8 @@ class QueryBuilder {
     if (std::find(std::begin(kAttachmentWords), std::end(kAttachmentWords), lower) == std::end(kAttachmentWords)) {
       return AsWords(piece);
     }
+    whereFilesNamed_.push_back(
+        {expressions_.size(), std::string(kAttachmentsAttribute) + (piece.excluded ? " STREQ" : "")});
     AddExpression("@content-type", "ISTRBW", piece.excluded, "multipart/mixed");
     reading_.push_back((piece.excluded ? "-" : "") + std::string("has:attachment"));
   }
@@ -305,6 +314,7 @@ class QueryBuilder {
   const QueryClock& clock_;
   std::vector<Clause> clauses_;
   std::vector<std::string> expressions_;
+  std::vector<FilesNamedExpression> whereFilesNamed_;
   bool rangeStarts_ = false, rangeEnds_ = false;  // a date filter gave a start, an end
   std::vector<std::string> wordsToMark_;
   std::vector<std::string> reading_;

@@ -38,7 +38,10 @@ struct UnderstoodQuery {
 // - from: to: cc: subject: (差出人: 宛先: 件名:) hold part of the field, letter case ignored ("@author ISTRINC");
 //   folder: in: (フォルダ:) a folder as the window shows it, "taro/受信箱" or "受信箱", with its subfolders (the URI
 //   holds "\taro\受信箱"; a sibling whose name begins the same, "受信箱2", is found too); has:attachment (has:添付)
-//   a multipart/mixed message; after: before: date: a day, month, year, today, yesterday, 7d, 2w, 3m, 1y
+//   a message with attached files: where the documents name them (Corvidex.conf's attachments=text) one that
+//   names any, elsewhere a multipart/mixed message (query.whereFilesNamed); filename: file: (ファイル名:) part of
+//   the name of an attached file, letter case ignored, in documents that name them; after: before: date: a day,
+//   month, year, today, yesterday, 7d, 2w, 3m, 1y
 //   (query_dates.h), after: from its start on, before: before its start, date: within it. The library compares
 //   the messages' dates as instants, so mail of any time zone is in its place.
 // - a filter left out ("-from:x") finds every message that does not match, those without that field too (the

@@ -21,11 +21,14 @@ std::optional<QueryKey> KnownKey(std::string_view name) {
       {"before", QueryKey::kBefore},
       {"date", QueryKey::kDate},
       {"has", QueryKey::kHas},
-      {"\xE5\xB7\xAE\xE5\x87\xBA\xE4\xBA\xBA", QueryKey::kFrom},                            // 差出人
-      {"\xE5\xAE\x9B\xE5\x85\x88", QueryKey::kTo},                                          // 宛先
-      {"\xE4\xBB\xB6\xE5\x90\x8D", QueryKey::kSubject},                                     // 件名
-      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80", QueryKey::kFolder},              // フォルダ
-      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x83\xBC", QueryKey::kFolder},  // フォルダー
+      {"filename", QueryKey::kFileName},
+      {"file", QueryKey::kFileName},
+      {"\xE5\xB7\xAE\xE5\x87\xBA\xE4\xBA\xBA", QueryKey::kFrom},                              // 差出人
+      {"\xE5\xAE\x9B\xE5\x85\x88", QueryKey::kTo},                                            // 宛先
+      {"\xE4\xBB\xB6\xE5\x90\x8D", QueryKey::kSubject},                                       // 件名
+      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80", QueryKey::kFolder},                // フォルダ
+      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x83\xBC", QueryKey::kFolder},    // フォルダー
+      {"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE5\x90\x8D", QueryKey::kFileName},  // ファイル名
   };
   const std::string lower = LowerAscii(name);
   for (const auto& [keyName, key] : kKeys) {

@@ -8,7 +8,7 @@
 
 namespace corvidex_search {
 
-enum class QueryKey { kFrom, kTo, kCc, kSubject, kFolder, kAfter, kBefore, kDate, kHas };
+enum class QueryKey { kFrom, kTo, kCc, kSubject, kFolder, kAfter, kBefore, kDate, kHas, kFileName };
 
 struct QueryPiece {
   enum class Kind {
@@ -35,8 +35,8 @@ bool IsQueryKey(std::string_view name);
 
 // The pieces of a folded query, in order. A quote inside a word ends the word and opens a phrase; a filter's value
 // may be quoted right after the colon ('from:"山田 太郎"'); a key that is not known makes a plain word ("re:",
-// "12:30", "http://..."). Keys ignore letter case; the Japanese names 差出人, 宛先, 件名 and フォルダ(ー) stand for
-// from, to, subject and folder, and in: for folder.
+// "12:30", "http://..."). Keys ignore letter case; the Japanese names 差出人, 宛先, 件名, フォルダ(ー) and
+// ファイル名 stand for from, to, subject, folder and filename, in: for folder and file: for filename.
 std::vector<QueryPiece> SplitQueryPieces(std::string_view folded);
 
 }  // namespace corvidex_search

@@ -16,6 +16,9 @@ struct SearchHit {
   std::string from;     // "@author"; empty when absent
   std::string subject;  // "@title"; empty when absent
   HitDatabase database = HitDatabase::kIndex;
+  // The names of its attached files (kAttachmentsAttribute, made with Corvidex.conf's attachments=text); empty when
+  // absent.
+  std::string attachments{};
 };
 
 }  // namespace corvidex_search

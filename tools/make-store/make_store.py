@@ -367,7 +367,7 @@ def mime_kind(rng, body):
     return None
 
 
-def write_corpus(out, count, seed, mime=False, heavy=False):
+def write_corpus(out, count, seed, mime=False, heavy=False, attachments=True):
     rng = random.Random(seed)
     mime_rng = random.Random(seed + 1)  # its own draws, so that the messages are those of the corpus without --mime
     # The first folder holds a third of the messages, and never fewer than 260 when there are that many.
@@ -393,6 +393,8 @@ def write_corpus(out, count, seed, mime=False, heavy=False):
             attachment = None
             if kind == "multipart":
                 attachment = (f"資料{number}.pdf", mime_rng.randbytes(mime_rng.randint(1024, 24 * 1024)))
+                if not attachments:
+                    kind, attachment = "jis", None  # the same text sent without its file; later draws unchanged
             text = mime_message_text(number, when, sender, [recipient], subject, body, kind,
                                      mailer=number, attachment=attachment)
         write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:05d}.eml"), text)
@@ -410,6 +412,8 @@ def main():
     parser.add_argument("--mime", action="store_true",
                         help="a generated corpus with messages as mail programs send them (ISO-2022-JP, base64 and "
                              "quoted-printable UTF-8, multipart with attachments) beside 8bit ones")
+    parser.add_argument("--without-attachments", action="store_true",
+                        help="with --mime: the messages that would carry a file carry none (ISO-2022-JP text)")
     parser.add_argument("--heavy", action="store_true",
                         help="a generated corpus of text-heavy messages (100 to 600 words, half of them Japanese)")
     args = parser.parse_args()
@@ -417,6 +421,8 @@ def main():
         parser.error("--messages must not be negative")
     if args.mime and args.sample:
         parser.error("--mime is for a generated corpus; the sample store has its MIME messages already")
+    if args.without_attachments and not args.mime:
+        parser.error("--without-attachments is for a --mime corpus")
     if args.heavy and args.sample:
         parser.error("--heavy is for a generated corpus")
     if os.path.exists(args.out):
@@ -427,7 +433,7 @@ def main():
     if args.sample:
         write_sample(args.out)
     else:
-        write_corpus(args.out, args.messages, args.seed, args.mime, args.heavy)
+        write_corpus(args.out, args.messages, args.seed, args.mime, args.heavy, not args.without_attachments)
     return 0
 
 

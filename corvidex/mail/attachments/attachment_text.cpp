@@ -75,19 +75,27 @@ AttachmentKind SniffArchive(std::string_view bytes, const ZipLimits& limits) {
   return AttachmentKind::kUnknown;
 }
 
-ReadStatus ReadDocument(AttachmentKind kind, std::string_view bytes, const ZipLimits& limits, CTextSink& sink) {
-  ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits);
-  if (!archive.ok()) return std::move(archive.failure());
+ReadStatus ReadArchive(AttachmentKind kind, CZipArchive& archive, CTextSink& sink) {
   switch (kind) {
     case AttachmentKind::kDocx:
-      return ReadDocxText(archive.value(), sink);
+      return ReadDocxText(archive, sink);
     case AttachmentKind::kXlsx:
-      return ReadXlsxText(archive.value(), sink);
+      return ReadXlsxText(archive, sink);
     case AttachmentKind::kPptx:
-      return ReadPptxText(archive.value(), sink);
+      return ReadPptxText(archive, sink);
     default:
-      return ReadOdfText(archive.value(), sink);
+      return ReadOdfText(archive, sink);
   }
+}
+
+// inflated: what was extracted from the archive.
+ReadStatus ReadDocument(AttachmentKind kind, std::string_view bytes, const ZipLimits& limits, CTextSink& sink,
+                        std::size_t& inflated) {
+  ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits);
+  if (!archive.ok()) return std::move(archive.failure());
+  ReadStatus status = ReadArchive(kind, archive.value(), sink);
+  inflated = archive.value().ExtractedBytes();
+  return status;
 }
 
 // What the index may hold: valid UTF-8 (a document's XML may not be) without NULs.
@@ -120,7 +128,7 @@ AttachmentText Read(std::string_view bytes, std::string_view fileName, std::stri
   CTextSink sink(limits.maxTextBytes);
   if (result.kind == AttachmentKind::kText || result.kind == AttachmentKind::kHtml) {
     AppendTextFile(bytes, contentType, result.kind == AttachmentKind::kHtml, sink, result.reason);
-  } else if (ReadStatus failure = ReadDocument(result.kind, bytes, zip, sink)) {
+  } else if (ReadStatus failure = ReadDocument(result.kind, bytes, zip, sink, result.inflatedBytes)) {
     result.outcome =
         failure->kind == ReadFailureKind::kUnsupported ? AttachmentOutcome::kNoReader : AttachmentOutcome::kFailed;
     result.reason = std::move(failure->message);

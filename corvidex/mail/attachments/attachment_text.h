@@ -35,6 +35,7 @@ struct AttachmentText {
   AttachmentKind kind = AttachmentKind::kUnknown;
   std::string text;    // valid UTF-8 without NULs; lines end in "\n", cells are separated by tabs
   std::string reason;  // printable ASCII for the diagnostic log: why there is no text, or what is missing from it
+  std::size_t inflatedBytes = 0;  // what reading a document's archive extracted, for a caller that bounds the work
 };
 
 // The kind of attachment its file name's extension (any case) says, else its content type (the Content-Type field's

@@ -46,6 +46,8 @@ class CZipArchive {
   // The entry's bytes, checked against its CRC-32 and size. Each extraction counts against maxTotalBytes and
   // maxExtractions.
   ReadResult<std::string> Extract(const ZipEntry& entry);
+  // The bytes extracted so far, as counted against maxTotalBytes.
+  std::size_t ExtractedBytes() const { return m_extracted; }
 
  private:
   CZipArchive(std::string_view bytes, const ZipLimits& limits) : m_bytes(bytes), m_limits(limits) {}

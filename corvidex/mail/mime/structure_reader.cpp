@@ -11,6 +11,7 @@
 #include "mail/mime/html_text.h"
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/multipart.h"
+#include "mail/mime/part_headers.h"
 #include "mail/mime/transfer_encoding.h"
 
 namespace {
@@ -43,6 +44,20 @@ void GatheredText::Add(GatheredText&& other) {
   AddText(other.text);
   for (std::string& hidden : other.hiddenTexts) hiddenTexts.push_back(std::move(hidden));
   hasPlainText = hasPlainText || other.hasPlainText;
+  for (AttachedFile& file : other.files) files.push_back(std::move(file));
+}
+
+void CStructureReader::TakeFiles(GatheredText& alternative, GatheredText& gathered) {
+  for (AttachedFile& file : alternative.files) {
+    if (file.named) gathered.hiddenTexts.push_back(file.name);
+    gathered.files.push_back(std::move(file));
+  }
+}
+
+void CStructureReader::ReadFile(const PartHeaders& part, std::string_view content, GatheredText& gathered) {
+  std::optional<std::string> note;
+  gathered.files.push_back(m_files->Read(part, content, note));
+  if (note) Note(std::move(*note));
 }
 
 void CStructureReader::Note(std::string note) {
@@ -52,31 +67,24 @@ void CStructureReader::Note(std::string note) {
 
 void CStructureReader::ReadEntity(const CMailMessage::HeaderTable& headers, std::string_view content, int depth,
                                   bool digestPart, GatheredText& gathered) {
-  const ContentField type = ParseContentField(FieldValue(headers, "Content-Type"));
-  const ContentField disposition = ParseContentField(FieldValue(headers, "Content-Disposition"));
-  const TransferEncoding encoding = FindTransferEncoding(FieldValue(headers, "Content-Transfer-Encoding"));
+  const PartHeaders part = ReadPartHeaders(headers, digestPart);
+  const ContentField& type = part.type;
+  const TransferEncoding encoding = part.encoding;
+  const std::string_view subtype = part.Subtype();
 
-  // A missing or malformed type is the default one.
-  std::string mediaType = type.token;
-  if (mediaType.find('/') == std::string::npos) mediaType = digestPart ? "message/rfc822" : "text/plain";
-  const std::string_view major = std::string_view(mediaType).substr(0, mediaType.find('/'));
-  const std::string_view subtype = std::string_view(mediaType).substr(mediaType.find('/') + 1);
-
-  std::optional<std::string> fileName = FindTextParameter(disposition, "filename");
-  if (!fileName) fileName = FindTextParameter(type, "name");
-  const bool named = fileName && !fileName->empty();
-
-  if (major == "multipart") {
+  if (part.IsMultipart()) {
     const std::optional<std::string> boundary = FindParameter(type, "boundary");
     if (boundary && !boundary->empty()) return ReadMultipart(subtype, *boundary, content, depth, gathered);
     Note("multipart entity without a boundary read as text");
-  } else if (mediaType == "message/rfc822" || mediaType == "message/global") {
-    if (named) gathered.hiddenTexts.push_back(*fileName);
+  } else if (part.IsMessage()) {
+    if (part.Named()) gathered.hiddenTexts.push_back(*part.fileName);
+    if (m_files && IsAttachedFile(part)) ReadFile(part, content, gathered);
     if (encoding == TransferEncoding::kIdentity) return ReadEmbeddedMessage(content, depth, gathered);
     return ReadEmbeddedMessage(DecodeTransfer(encoding, content), depth, gathered);
-  } else if (disposition.token == "attachment" || major != "text") {
-    // Attachments give their names, never their bytes.
-    if (named) gathered.hiddenTexts.push_back(*fileName);
+  } else if (m_files ? IsAttachedFile(part) : part.disposition.token == "attachment" || part.Major() != "text") {
+    // Without files read, attachments give their names, never their bytes.
+    if (part.Named()) gathered.hiddenTexts.push_back(*part.fileName);
+    if (m_files) ReadFile(part, content, gathered);
     return;
   }
 
@@ -137,8 +145,17 @@ void CStructureReader::ReadMultipart(std::string_view subtype, std::string_view 
         std::find_if(alternatives.rbegin(), alternatives.rend(), [](const GatheredText& a) { return !a.text.empty(); });
     if (last != alternatives.rend()) chosen = std::prev(last.base());
   }
-  if (chosen != alternatives.end()) return gathered.Add(std::move(*chosen));
-  for (GatheredText& alternative : alternatives) gathered.Add(std::move(alternative));
+  if (chosen == alternatives.end()) {
+    for (GatheredText& alternative : alternatives) gathered.Add(std::move(alternative));
+    return;
+  }
+  for (auto alternative = alternatives.begin(); alternative != alternatives.end(); ++alternative) {
+    if (alternative == chosen) {
+      gathered.Add(std::move(*alternative));
+    } else if (m_files) {
+      TakeFiles(*alternative, gathered);
+    }
+  }
 }
 
 void CStructureReader::ReadEmbeddedMessage(std::string_view message, int depth, GatheredText& gathered) {

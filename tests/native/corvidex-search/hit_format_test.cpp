@@ -37,6 +37,16 @@ TEST(HitFormat, JsonHasTheMembersInOrder) {
             "{\"rank\":2,\"id\":7,\"uri\":\"cvdx:u\",\"date\":\"\",\"from\":\"\",\"subject\":\"\"}\n");
 }
 
+// A hit of a document that names its attached files has them last, in either form.
+TEST(HitFormat, AHitWithAttachedFilesNamesThemLast) {
+  SearchHit hit{1, "cvdx:u", "", "", "s"};
+  hit.attachments = "見積書.xlsx | a\tb.txt";
+  EXPECT_EQ(FormatHitLine(1, hit), "1\t\t\ts\tcvdx:u\t見積書.xlsx | a b.txt\r\n");
+  EXPECT_EQ(FormatHitJson(1, hit),
+            "{\"rank\":1,\"id\":1,\"uri\":\"cvdx:u\",\"date\":\"\",\"from\":\"\",\"subject\":\"s\","
+            "\"attachments\":[\"見積書.xlsx\",\"a\\tb.txt\"]}\n");
+}
+
 struct JsonCase {
   const char* name;
   std::string text;

@@ -17,26 +17,12 @@
 #include "index/md5.h"
 #include "index/message_indexer.h"
 #include "log/diagnostic_log.h"
+#include "stored_documents.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-const std::string kBinDir = MAILINDEX_BIN_DIR;
-std::string libraryPath;  // the full-text library that kPathLoader loads
-
-const CModuleLoader kPathLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)); },
-    CModuleLoader::System().openRuntimeLibrary,
-    CModuleLoader::System().findSymbol,
-    CModuleLoader::System().closeModule,
-};
-
-// One stored document as the library gives it back.
-struct StoredDocument {
-  std::map<std::string, std::string> attributes;  // without the library's own "@id" and "@digest"
-  std::vector<std::string> texts;
-  std::string hiddenTexts;
-};
+using namespace stored_documents;
 
 class EstraierDb : public ::testing::Test {
  protected:
@@ -53,54 +39,7 @@ class EstraierDb : public ::testing::Test {
   }
 
   // Reads the database at index with a separate binding (the object under test must have closed it).
-  struct Reader {
-    CEstraierApi api;
-    ESTDB* db = nullptr;
-    explicit Reader(const std::string& path) {
-      api.LoadLibraries(kPathLoader);
-      if (!api.Bind()) return;
-      int ec = 0;
-      db = api.est_db_open(path.c_str(), ESTDBREADER, &ec);
-    }
-    ~Reader() {
-      int ec = 0;
-      if (db) api.est_db_close(db, &ec);
-    }
-    int DocNum() { return api.est_db_doc_num(db); }
-    int IdOf(const std::string& uri) { return api.est_db_uri_to_id(db, uri.c_str()); }
-    StoredDocument Get(int id) {
-      StoredDocument stored;
-      ESTDOC* doc = api.est_db_get_doc(db, id, 0);
-      if (!doc) return stored;
-      char* draft = api.est_doc_dump_draft(doc);
-      // Attribute lines, an empty line, then one line per text; the hidden texts on one line after a tab.
-      std::string text = draft;
-      api.free(draft);
-      api.est_doc_delete(doc);
-      std::size_t at = 0;
-      bool inAttributes = true;
-      while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (inAttributes) {
-          if (line.empty()) {
-            inAttributes = false;
-            continue;
-          }
-          const std::size_t eq = line.find('=');
-          const std::string name = line.substr(0, eq);
-          if (name != "@id" && name != "@digest") stored.attributes[name] = line.substr(eq + 1);
-        } else if (!line.empty() && line[0] == '\t') {
-          stored.hiddenTexts = line.substr(1);
-        } else if (!line.empty()) {
-          stored.texts.push_back(line);
-        }
-      }
-      return stored;
-    }
-  };
+  using Reader = StoredDocumentReader;
 
   std::string dir;
   std::string index;

@@ -151,6 +151,13 @@ const Case kCases[] = {
     {"an attachment in Japanese", "has:添付", "", {"@content-type ISTRBW multipart/mixed"}, {}},
     {"no attachment", "-has:attachment", "", {"@content-type !ISTRBW multipart/mixed"}, {}},
     {"has: of something else is words", "has:star", "has:star", {}, {"has:star"}},
+    {"the name of an attached file", "filename:見積書", "", {"cvdx-attachments ISTRINC 見積書"}, {}},
+    {"file: and ファイル名: alike, quoted",
+     "file:\"見積 書\" ファイル名:xlsx 12800",
+     "12800",
+     {"cvdx-attachments ISTRINC 見積 書", "cvdx-attachments ISTRINC xlsx"},
+     {}},
+    {"no such file", "-filename:pdf", "", {"cvdx-attachments !ISTRINC pdf"}, {}},
     {"control characters and NUL part words",
      "a\x01"
      "b",
@@ -166,6 +173,28 @@ TEST(QueryLanguage, ReadsQueriesIntoThePhraseAndAttributeExpressions) {
     EXPECT_EQ(understood.query.phrase, c.phrase);
     EXPECT_EQ(understood.query.attributeExpressions, c.expressions);
     EXPECT_EQ(understood.notUnderstood, c.notUnderstood);
+  }
+}
+
+// Where the documents name their attached files, has:attachment looks at the names instead of the Content-Type.
+TEST(QueryLanguage, HasAttachmentNamesTheExpressionForDocumentsThatNameTheirFiles) {
+  struct FilesCase {
+    const char* query;
+    std::vector<std::string> expressions;  // as searched where documents name their files
+  };
+  const FilesCase cases[] = {
+      {"has:attachment", {"cvdx-attachments"}},
+      {"-has:添付", {"cvdx-attachments STREQ"}},
+      {"from:a has:attachment before:2009",
+       {"@author ISTRINC a", "cvdx-attachments", "@cdate NUMLT 2009-01-01T00:00:00+09:00", "@cdate NUMGE 0"}},
+      {"from:a", {"@author ISTRINC a"}},
+  };
+  for (const FilesCase& c : cases) {
+    SCOPED_TRACE(c.query);
+    const UnderstoodQuery understood = UnderstandQuery(c.query, kJapanNoon);
+    std::vector<std::string> searched = understood.query.attributeExpressions;
+    for (const auto& choice : understood.query.whereFilesNamed) searched.at(choice.index) = choice.expression;
+    EXPECT_EQ(searched, c.expressions);
   }
 }
 

@@ -95,7 +95,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // ran, or a helper read an attached file).
   // textConverter: the folder's buffer for texts in UTF-8.
   bool IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path, const char* utf8Path,
-                    const char* text, unsigned messagesLeft);
+                    const std::string& text, unsigned messagesLeft);
   // Whether a message whose put failed (putFailed) or was refused, the volume not full, is one that only a rebuild
   // can store: its URI is stuck, or (a failed put, the handle not fatal) the index was left unclean or repaired
   // at the job's start (puts that keep failing after a repair).

@@ -11,6 +11,7 @@ add_library(corvidex_plugin OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/jobs/job_summary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/folder_walk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/index_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jobs/message_read_ahead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/rebuild_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/current_folder_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jobs/purge_folder.cpp

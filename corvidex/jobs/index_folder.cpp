@@ -13,6 +13,7 @@
 #include "index/message_indexer.h"
 #include "jobs/job_constants.h"
 #include "jobs/job_stats.h"
+#include "jobs/message_read_ahead.h"
 #include "plugin_module.h"
 
 namespace {
@@ -23,35 +24,19 @@ int MessageCount() {
   return g_edmax.EDA_GetMessageCount(0);
 }
 
-int NextMessagePath(int cursor, char* path) {
-  CORVIDEX_TIME_CLIENT;
-  return g_edmax.EDA_GetNextMessagePath(cursor, path, 0);
-}
-
-const char* MessageText(const char* path) {
-  CORVIDEX_TIME_CLIENT;
-  return g_edmax.EDA_GetMessage(path);
-}
-
-void ReleaseMessageText() {
-  CORVIDEX_TIME_CLIENT;
-  g_edmax.EDA_ReleaseEdmaxBuffer();
-}
-
 }  // namespace
 
 bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textConverter, const char* path,
-                             const char* utf8Path, const char* text, unsigned messagesLeft) {
-  auto index = [&](const char* messageText) {
+                             const char* utf8Path, const std::string& text, unsigned messagesLeft) {
+  auto index = [&] {
     // A decoded document is read from the client's bytes unconverted (8bit parts of other charsets are in them byte
     // for byte, and a conversion from code page 932 would spoil them); only an undecoded one asks for the text in
     // UTF-8.
-    return indexer.Index(utf8Path, std::string_view(messageText),
-                         [&] { return textConverter.Convert(messageText, kClientCodePage, kUtf8CodePage); });
+    return indexer.Index(utf8Path, std::string_view(text),
+                         [&] { return textConverter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage); });
   };
-  CMessageIndexer::Outcome outcome = index(text);
-  const std::size_t textBytes = std::char_traits<char>::length(text);
-  ReleaseMessageText();
+  CMessageIndexer::Outcome outcome = index();
+  const std::size_t textBytes = text.size();
   bool rebuildRan = false;
   const bool putFailed = outcome == CMessageIndexer::Outcome::kFailed;
   if ((putFailed || outcome == CMessageIndexer::Outcome::kRefused) && NeedsRebuild(utf8Path, putFailed)) {
@@ -61,14 +46,7 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
       if (!m_job.Stopped()) RecordNotStored(path, utf8Path, putError);
       return true;
     }
-    // The message is read again: the client's text was given back before the rebuild yielded.
-    const char* again = MessageText(path);
-    if (!again) {
-      RecordNotStored(path, utf8Path, putError, "the message could not be read again");
-      return true;
-    }
-    outcome = index(again);
-    ReleaseMessageText();
+    outcome = index();  // the job's own copy of the text
   }
   switch (outcome) {
     case CMessageIndexer::Outcome::kStored:
@@ -112,16 +90,16 @@ void CCorvidex::IndexFolderProc(char* path) {
     if (m_job.startedEmpty) indexer.AssumeNoneStored();  // each message is met once in a job
     char utf8Path[kUtf8PathSize];
     unsigned done = 0;
-    // Each call writes the next message path over the path buffer.
-    for (int cursor = NextMessagePath(-1, path); cursor != -1; cursor = NextMessagePath(cursor, path)) {
-      path[kEdmaxPathBufferSize - 1] = '\0';
+    CMessageReadAhead messages(path);  // the enumeration writes every path over the path buffer
+    while (const AheadMessage* message = messages.Next()) {
+      const char* const messagePath = message->path.c_str();
       ++done;
-      if (quietUpdates) listing.Add(path, cursor);
-      if (const char* text = MessageText(path)) {
+      if (quietUpdates) listing.Add(messagePath, message->cursor);
+      if (message->read) {
         // A path that cannot be converted whole is left out rather than stored under a cut or empty URI.
-        if (ConvertCodePage(path, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
+        if (ConvertCodePage(messagePath, kClientCodePage, utf8Path, kUtf8CodePage, sizeof utf8Path) > 1) {
           const unsigned left = static_cast<unsigned>(count) > done ? static_cast<unsigned>(count) - done : 0;
-          if (IndexMessage(indexer, textConverter, path, utf8Path, text, left)) {
+          if (IndexMessage(indexer, textConverter, messagePath, utf8Path, message->text, left)) {
             // A rebuild ran behind the dialog with a bar of its own, and what ran meanwhile may have opened
             // another folder.
             dialog.SetProgressRange(static_cast<unsigned>(count));
@@ -133,10 +111,9 @@ void CCorvidex::IndexFolderProc(char* path) {
             }
           }
         } else {
-          ReleaseMessageText();
           const std::string reason =
               "its path has no UTF-8 form of at most " + std::to_string(kUtf8PathSize - 1) + " bytes";
-          RecordNotStored(path, nullptr, 0, reason.c_str());
+          RecordNotStored(messagePath, nullptr, 0, reason.c_str());
         }
       }
       // A failed database fails every later put too; a full volume leaves room only for the final flush.
@@ -145,7 +122,7 @@ void CCorvidex::IndexFolderProc(char* path) {
         break;
       }
       dialog.StepProgress();
-      dialog.SetStatusText(path);
+      dialog.SetStatusText(messagePath);
       // What ran during a yield may have opened another folder; the enumeration goes on only in this one.
       if (dialog.YieldWhenDue() && !folder.Reclaim()) {
         m_job.unfinishedFolders.push_back(folder.CtxPath());

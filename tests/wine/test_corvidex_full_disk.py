@@ -137,8 +137,11 @@ class FullVolume(unittest.TestCase):
         stored = int(text.split("messages stored: ")[1].split("\n")[0])
         self.assertTrue(len(first) < stored < len(first) + len(big), text)
         kept = first + big[:stored - len(first)]
-        # The job stopped at the message where it looked: nothing later was read, the walk went no further.
-        self.assertEqual([call.args[0] for call in journal.calls("EDA_GetMessage")], kept)
+        # The job stopped at the message where it looked: later ones of its folder were at most read ahead, the walk
+        # went no further.
+        read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
+        self.assertEqual(read, (first + big)[:len(read)])
+        self.assertTrue(len(kept) <= len(read) <= len(kept) + cw.READ_AHEAD, (len(kept), len(read)))
         self.assertNotIn(self.store.folder_ctxpath("taro/受信箱/b-after"),
                          [fields[0] for fields in journal.lines("selected-folder")])
         # The client went on after the box, and the job had room to close the index cleanly: it opens without a

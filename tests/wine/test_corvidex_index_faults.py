@@ -118,8 +118,11 @@ class FailingDatabase(unittest.TestCase):
         self.assertIn("error: database problem (4)\n", text)
         self.assertIn("message: " + first[5] + "\n", text)
         self.assertTrue(text.endswith(winenv.winpath(database)), text)
-        # The job stopped at the message that failed: nothing later was read, the walk went no further.
-        self.assertEqual([call.args[0] for call in journal.calls("EDA_GetMessage")], first[:6])
+        # The job stopped at the message that failed: later ones of its folder were at most read ahead, the walk went
+        # no further.
+        read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
+        self.assertEqual(read, first[:len(read)])
+        self.assertTrue(6 <= len(read) <= 6 + cw.READ_AHEAD, read)
         self.assertEqual(journal.final_folder, store.folder_ctxpath("taro/受信箱"))
         self.assertNotIn(store.folder_ctxpath("taro/受信箱/仕事"),
                          [fields[0] for fields in journal.lines("selected-folder")])

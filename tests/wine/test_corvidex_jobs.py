@@ -230,19 +230,21 @@ class Abort(unittest.TestCase):
         big_paths = [store.message_path("taro/大量", f"{i:04}.eml") for i in range(1, big_count + 1)]
         child_paths = [store.message_path("taro/大量/子", f"{i:04}.eml") for i in range(1, 4)]
         read_big = [path for path in read if path in big_paths]
-        first_job = read[:len(read) - len(child_paths)]
-        # The folder being worked on when the click is seen stops there; the walk goes on, and the folders after it
-        # run to their end. The second job, on the folder the walk ended in, runs whole: the request was used up.
+        index = cw.dump(folder / "cascket")
+        stored_big = [path for path in big_paths if "cvdx:" + path in index.by_uri]
+        # The folder being worked on when the click is seen stops there (what was read ahead of it is not stored);
+        # the walk goes on, and the folders after it run to their end. The second job, on the folder the walk ended
+        # in, runs whole: the request was used up.
         self.assertEqual(read_big, big_paths[:len(read_big)])
-        self.assertLess(len(read_big), big_count, "the click is seen within the big folder")
-        self.assertEqual(first_job, read_big + child_paths)
-        self.assertEqual(read[len(first_job):], child_paths)
+        self.assertEqual(stored_big, big_paths[:len(stored_big)])
+        self.assertTrue(0 <= len(read_big) - len(stored_big) <= cw.READ_AHEAD, (len(read_big), len(stored_big)))
+        self.assertLess(len(stored_big), big_count, "the click is seen within the big folder")
+        self.assertEqual(read, read_big + child_paths + child_paths)
         self.assertEqual(journal.final_folder, child)
         self.assertIn(["caption", [big]], [[kind, fields] for kind, fields in journal.records if kind == "caption"])
 
-        index = cw.dump(folder / "cascket")
-        self.assertEqual(set(index.by_uri), {"cvdx:" + path for path in first_job})
-        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [len(first_job)] * 2)
+        self.assertEqual(set(index.by_uri), {"cvdx:" + path for path in stored_big + child_paths})
+        self.assertEqual([cw.summary(box.text)[0] for box in journal.msgboxes()], [len(stored_big) + 3] * 2)
 
 
 # The lines that the summary box adds after its counts for folders that the job could not make current again.
@@ -304,10 +306,13 @@ class InterruptedJob(unittest.TestCase):
                 read = [call.args[0] for call in journal.calls("EDA_GetMessage")]
                 self.assertEqual(len(read), len(set(read)))  # no message read twice
                 read_of_a = {"cvdx:" + path for path in read if path.startswith(self.a + ":")}
-                # What a lacks is what the job did not read of it: nothing, or every message after the yield at
-                # which b was opened (a tail of a, never its start).
-                missing = self.uris("taro/a") - read_of_a
+                stored_of_a = set(index.by_uri) & self.uris("taro/a")
+                # What a lacks is nothing, or every message after the yield at which b was opened (a tail of a,
+                # never its start); the job read at most a run ahead of what it stored.
+                missing = self.uris("taro/a") - stored_of_a
                 self.assertEqual(set(index.by_uri), every - missing)
+                self.assertLessEqual(stored_of_a, read_of_a)
+                self.assertLessEqual(len(read_of_a - stored_of_a), cw.READ_AHEAD)
                 if unfinished:
                     first_missing = min(int(uri[-8:-4]) for uri in missing)
                     self.assertGreater(first_missing, 1)

@@ -4,10 +4,16 @@ a converter named in Corvidex.conf, through corvidex-attachment-reader.exe in a 
 
 attachment-reader-probe.exe reads files as the document builder reads such attachments, one reader for all the
 files of a run as one serves a job, and prints a line of JSON for each."""
+import base64
 import json
 import os
+import pathlib
+import shutil
+import tempfile
 import unittest
 
+import corvidex_wine
+import standin
 import winenv
 
 FILTER_INTERFACE = "{89BCB740-6119-101A-BCB7-00DD010655AF}"
@@ -41,17 +47,21 @@ def registration(filter_dll):
     return "\r\n".join(lines) + "\r\n"
 
 
+def register_test_filters():
+    folder = os.path.join(winenv.BUILD, "attachment-filters-registry")
+    os.makedirs(folder, exist_ok=True)
+    reg = os.path.join(folder, "test-filters.reg")
+    with open(reg, "w", encoding="ascii", newline="") as f:
+        f.write(registration(winenv.binary("cvx-test-filter.dll")))
+    imported = winenv.run("reg", ["import", winenv.winpath(reg)], timeout=120)
+    if imported.returncode != 0:
+        raise RuntimeError(f"reg import failed: {imported.stderr!r}")
+
+
 class AttachmentFilters(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        folder = os.path.join(winenv.BUILD, "attachment-filters-registry")
-        os.makedirs(folder, exist_ok=True)
-        reg = os.path.join(folder, "test-filters.reg")
-        with open(reg, "w", encoding="ascii", newline="") as f:
-            f.write(registration(winenv.binary("cvx-test-filter.dll")))
-        imported = winenv.run("reg", ["import", winenv.winpath(reg)], timeout=120)
-        if imported.returncode != 0:
-            raise RuntimeError(f"reg import failed: {imported.stderr!r}")
+        register_test_filters()
 
     def setUp(self):
         self.folder = winenv.temporary_folder(self, "cvx-filters-")
@@ -125,6 +135,68 @@ class AttachmentFilters(unittest.TestCase):
         # With the filters off, an extension without a converter starts no helper at all.
         off = self.read(["attachmentfilters=off"], self.write("report2.cvxt", "x\n"))
         self.assertEqual([(r["outcome"], r["starts"]) for r in off], [("no-reader", 0)])
+
+
+def mail_with_file(subject, file_name, data):
+    """A message as mail programs send a file: multipart/mixed, the file in base64."""
+    encoded = base64.encodebytes(data).decode("ascii").replace("\n", "\r\n")
+    return ("From: sender@example.jp\r\n"
+            f"Subject: {subject}\r\n"
+            "MIME-Version: 1.0\r\n"
+            'Content-Type: multipart/mixed; boundary="b"\r\n\r\n'
+            "--b\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nsee the file\r\n"
+            f'--b\r\nContent-Type: application/octet-stream; name="{file_name}"\r\n'
+            f'Content-Disposition: attachment; filename="{file_name}"\r\n'
+            "Content-Transfer-Encoding: base64\r\n\r\n"
+            f"{encoded}--b--\r\n")
+
+
+class FiltersInAnIndexJob(unittest.TestCase):
+    """The index job of Corvidex.dll with attachments=text reads files of kinds it has no reader for through the
+    helper program beside it: a filter's text is found, and a filter that crashes or hangs costs its file's text
+    only; the job stores every message and the diagnostic log names the file."""
+
+    def test_a_crashing_and_a_hanging_filter_leave_the_job_whole_and_the_log_names_their_files(self):
+        register_test_filters()
+        root = pathlib.Path(tempfile.mkdtemp(prefix="corvidex-filter-job-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        store = standin.Store(root / "store")
+        files = {"1.eml": ("report.cvxt", "四半期の売上は紅葉狩り計画に\n"),
+                 "2.eml": ("broken.cvxcrash", "never read\n"), "3.eml": ("stuck.cvxhang", "never read\n")}
+        for name, (file_name, text) in files.items():
+            store.add_message("taro/受信箱", name, mail_with_file(f"mail {name}", file_name, text.encode("utf-8")))
+        plugins = root / "plugins"
+        plugins.mkdir()
+        corvidex_wine.copy_binaries(plugins, [corvidex_wine.PLUGIN, "estraier.dll", "corvidex-attachment-reader.exe",
+                                              "corvidex-search.exe"])
+        (plugins / "Corvidex.conf").write_bytes(
+            b"index=cascket\r\ndecode=mime\r\nattachments=text\r\nattachmenttimelimit=3\r\n")
+        log_folder = root / "j-drive"
+        log_folder.mkdir()
+        winenv.ensure_prefix()
+        drive = pathlib.Path(winenv.PREFIX, "dosdevices", "j:")
+        if drive.exists() or drive.is_symlink():
+            self.skipTest(f"{drive} exists already; not replacing it")
+        drive.symlink_to(log_folder)
+        try:
+            journal = standin.run_standin(store, plugins=[plugins / corvidex_wine.PLUGIN],
+                                          script=["select taro/受信箱", f"command {corvidex_wine.PLUGIN} "
+                                                                       f"{corvidex_wine.INDEX_FOLDER}"], timeout=300)
+        finally:
+            drive.unlink()
+        # The client went on and the job summed up every message.
+        self.assertTrue(journal.finished)
+        [box] = journal.msgboxes()
+        self.assertIn("doc num: 3\n", box.text)
+        found = winenv.run(str(plugins / "corvidex-search.exe"), ["--index", winenv.winpath(plugins / "cascket"),
+                                                                  "紅葉狩り"], timeout=120)
+        self.assertEqual(found.returncode, 0, found.stderr)
+        [hit] = [line for line in found.stdout.decode("cp932").split("\r\n") if line]
+        self.assertTrue(hit.split("\t")[4].endswith(":1.eml"), hit)
+        log = (log_folder / "Corvidex.log").read_bytes().decode("utf-8")
+        for name, reason in [("2.eml", 'attachment "broken.cvxcrash": reader crashed'),
+                             ("3.eml", 'attachment "stuck.cvxhang": timed out after 3 s')]:
+            self.assertIn(store.message_path("taro/受信箱", name) + ": " + reason, log)
 
 
 if __name__ == "__main__":

@@ -180,12 +180,7 @@ void CQuietUpdater::RunPhase() {
         HandOver(true);
         m_phase = Phase::kIdle;
         // Every text was read: the documents of messages gone meanwhile unseen go too (the purge's rule).
-        UpdateBatch absent;
-        absent.kind = UpdateBatch::Kind::kRemoveAbsent;
-        absent.background = true;
-        absent.paths = m_listing.Paths();
-        absent.clientPaths = true;
-        Submit(std::move(absent));
+        SubmitRemovalsByListing();
       } else {
         HandOver();
         ShowProgress(kSweepStatus, m_sweep.next, m_sweep.paths.size());
@@ -345,6 +340,15 @@ void CQuietUpdater::Submit(UpdateBatch batch) {
   batch.pass = m_pass;
   batch.folderUtf8 = FolderUtf8();
   m_worker.Submit(std::move(batch));
+}
+
+void CQuietUpdater::SubmitRemovalsByListing() {
+  UpdateBatch absent;
+  absent.kind = UpdateBatch::Kind::kRemoveAbsent;
+  absent.background = true;
+  absent.paths = m_listing.Paths();
+  absent.clientPaths = true;
+  Submit(std::move(absent));
 }
 
 void CQuietUpdater::HandOver(bool sweepEnd) {

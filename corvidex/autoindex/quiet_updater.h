@@ -94,6 +94,9 @@ class CQuietUpdater {
   // The folder on screen's ctxPath in UTF-8; empty when it cannot be converted whole.
   std::string FolderUtf8() const;
   void Submit(UpdateBatch batch);
+  // Hands the writer the comparison of the folder's documents with the listing, in the background: the documents of
+  // messages it lacks are removed.
+  void SubmitRemovalsByListing();
   // Hands over the texts read so far (a sweep's in the background).
   void HandOver(bool sweepEnd = false);
   void Pause();

@@ -202,12 +202,7 @@ void CQuietUpdater::AdoptJobListing(int count) {
   m_listed = true;
   if (m_removalsDropped) {
     // Removals the job's start dropped: the folder's documents are compared with the listing, in the background.
-    UpdateBatch absent;
-    absent.kind = UpdateBatch::Kind::kRemoveAbsent;
-    absent.background = true;
-    absent.paths = m_listing.Paths();
-    absent.clientPaths = true;
-    Submit(std::move(absent));
+    SubmitRemovalsByListing();
     m_removalsDropped = false;
   }
   // The job stored every message it listed: no visit is needed; what came after its listing is at the tail.

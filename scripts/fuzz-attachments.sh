@@ -5,7 +5,8 @@
 # seeded with the XML parts of those documents.
 # Usage: scripts/fuzz-attachments.sh [seconds per target, default 60]
 # Findings (crash-*, leak-*, timeout-*, slow-unit-*) land in $BUILD_ROOT/fuzz/; new inputs grow working corpora there.
-# An input that takes more than 10 s counts as a hang.
+# An input that takes more than 30 s counts as a hang (10 s gave a false alarm on a loaded machine: a 0.2 s input
+# caught in the sanitizer's release of memory).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -42,7 +43,7 @@ done
 run() {
   local target=$1 corpus=$2; shift 2
   echo "== $target for ${seconds}s"
-  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -report_slow_units=2 \
+  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=65536 -timeout=30 -report_slow_units=2 \
     -rss_limit_mb=2048 -print_final_stats=1 "$@" "$corpus")
 }
 run attachment_archive_fuzzer "$archives"

@@ -207,10 +207,18 @@ def scaled(seconds):
 
 
 def run(program, args=(), timeout=120, env=None, **kwargs):
-    """Runs a Windows program under Wine; returns the CompletedProcess (stdout and stderr as bytes)."""
+    """Runs a Windows program under Wine; returns the CompletedProcess (stdout and stderr as bytes).
+
+    Its output goes to files, not pipes, and is read once the program has ended: processes that the program's run
+    starts and that outlive it (the prefix's own services, when a wineserver that had ended starts again with this
+    program) would otherwise hold a pipe open, and the run would wait for them until its time limit."""
     ensure_prefix()
-    return subprocess.run([WINE, program, *args], env=environment(env), timeout=scaled(timeout),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run([WINE, program, *args], env=environment(env), timeout=scaled(timeout), stdout=out,
+                              stderr=err, **kwargs)
+        out.seek(0)
+        err.seek(0)
+        return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
 
 def popen(program, args=(), env=None, **kwargs):

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "external/kernel_handle.h"
 #include "text/code_page.h"
 
 namespace {
@@ -99,31 +100,16 @@ std::uint64_t FolderSize(const std::string& path) { return TreeSize(WideFromSyst
 
 namespace {
 
-// Closes a file handle on every way out.
-class CFileHandle {
- public:
-  explicit CFileHandle(HANDLE handle) : m_handle(handle) {}
-  ~CFileHandle() {
-    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
-  }
-  CFileHandle(const CFileHandle&) = delete;
-  CFileHandle& operator=(const CFileHandle&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
-
 // Small files only: what the quiet updates keep beside the index.
 constexpr DWORD kSmallFileLimit = 16u << 20;
 
 }  // namespace
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const CFileHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
+  const CKernelHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return std::nullopt;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kSmallFileLimit) return std::nullopt;
   std::string contents(static_cast<std::size_t>(size.QuadPart), '\0');
@@ -138,9 +124,9 @@ bool ReplaceSmallFile(const std::string& path, std::string_view contents) {
   const std::wstring target = WideFromSystemCodePage(path);
   const std::wstring fresh = target + L".new";
   {
-    const CFileHandle file(
+    const CKernelHandle file(
         CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    if (!file.IsValid()) return false;
     DWORD written = 0;
     if (!WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) ||
         written != contents.size()) {
@@ -159,9 +145,9 @@ bool FileExists(const std::string& path) {
 }
 
 bool MakeEmptyFile(const std::string& path) {
-  const CFileHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.Get() != INVALID_HANDLE_VALUE;
+  const CKernelHandle file(CreateFileW(WideFromSystemCodePage(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.IsValid();
 }
 
 bool RemoveFile(const std::string& path) {

@@ -27,7 +27,7 @@ alternately, --repeat times each into a new index, and prints the best time of e
 share of the job's time that decoding adds.
 
 Usage: MAILINDEX_BUILD=build/win64 bench/jobs/run.py [--light] [--purge] [--plugin DLL] [--standin-only]
-       [sizes, default 1000 10000 50000]
+       [--repeat N] [sizes, default 1000 10000 50000]
        MAILINDEX_BUILD=build/win64 bench/jobs/run.py --decode [--repeat N] [sizes]
 """
 import argparse
@@ -36,6 +36,7 @@ import os
 import pathlib
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -296,6 +297,21 @@ def print_split(size, columns):
         lambda f: (f["bare"]["cpu"] + f["again"]["cpu"]) / f["index"]["cpu"])
 
 
+def print_ratios(size, runs):
+    """The ratio the jobs are held to, run by run and its median, library by library: one run on a shared machine
+    can be off by a tenth either way, mostly in the library's own share of the job against the bare loop's."""
+    for name in runs[0]:
+        for label, job, bare, floor in (("wall", "job", "total", "job"), ("processor", "cpu", "cpu", "cpu")):
+            ratios = [(run[name]["bare"][bare] + run[name]["again"][floor]) / run[name]["index"][job] for run in runs]
+            print(f"  {name} {size}: (bare loop + floor) / job, {label} s, {len(runs)} runs: "
+                  + ", ".join(f"{ratio:.3f}" for ratio in ratios) + f"; median {statistics.median(ratios):.3f}",
+                  flush=True)
+        shares = [run[name]["index"]["library"] / run[name]["bare"]["total"] for run in runs]
+        print(f"  {name} {size}: the job's library share / the bare loop's: "
+              + ", ".join(f"{share:.3f}" for share in shares) + f"; median {statistics.median(shares):.3f}",
+              flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("sizes", nargs="*", type=int, default=[1000, 10000, 50000])
@@ -304,14 +320,15 @@ def main():
     parser.add_argument("--plugin", help="measure this Corvidex.dll (built with CORVIDEX_TICK_STATS) instead")
     parser.add_argument("--standin-only", action="store_true", help="the stand-in library alone")
     parser.add_argument("--decode", action="store_true", help="measure the cost of decode=mime instead")
-    parser.add_argument("--repeat", type=int, default=3, help="runs of each setting with --decode (default 3)")
+    parser.add_argument("--repeat", type=int, help="runs of each setting with --decode (default 3); of the jobs and "
+                        "the bare loop, one after the other, otherwise (default 1), with the median of the ratios")
     options = parser.parse_args()
     sizes = options.sizes
     WORK.mkdir(parents=True, exist_ok=True)
     plugin_dll = pathlib.Path(options.plugin) if options.plugin else tick_stats_plugin()
     if options.decode:
         print(f"Corvidex decode=mime benchmark, stand-ins of {winenv.BUILD}, plug-in {plugin_dll}")
-        decode_cost(plugin_dll, sizes, max(1, options.repeat))
+        decode_cost(plugin_dll, sizes, max(1, options.repeat or 3))
         return
     real = None if options.standin_only else real_library_dll()
     libraries = ([("real", real)] if real else []) + [("stand-in", None)]
@@ -324,16 +341,21 @@ def main():
     folders = {name: library_folder(dll) for name, dll in libraries}
     try:
         for size in sizes:
-            columns = {}
-            for name, _ in libraries:
-                store = make_store(size, heavy=not options.light)
-                try:
-                    columns[name] = measure(name, folders[name], plugin_dll, store, size, options.purge)
-                finally:
-                    if options.purge:  # the store lost messages: make it anew next time
-                        (WORK / f"{store.name}.done").unlink(missing_ok=True)
-            print_split(size, columns)
-            print(flush=True)
+            runs = []
+            for _ in range(max(1, options.repeat or 1)):
+                columns = {}
+                for name, _ in libraries:
+                    store = make_store(size, heavy=not options.light)
+                    try:
+                        columns[name] = measure(name, folders[name], plugin_dll, store, size, options.purge)
+                    finally:
+                        if options.purge:  # the store lost messages: make it anew next time
+                            (WORK / f"{store.name}.done").unlink(missing_ok=True)
+                print_split(size, columns)
+                print(flush=True)
+                runs.append(columns)
+            if len(runs) > 1:
+                print_ratios(size, runs)
     finally:
         for folder in folders.values():
             shutil.rmtree(folder, ignore_errors=True)

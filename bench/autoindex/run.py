@@ -11,7 +11,7 @@ finds it; what the quiet updates listed and read after the job; how many searche
 longest a search took; the client's stalls meanwhile (client-stall-probe, below); the client's CPU in the 30 s after
 the last change (nothing probing it then); and the searches during the merge of the recent mail into the index a
 minute later. The same deliveries and searches with autoindex off come first: the floor of what the client and Wine
-cost by themselves.
+cost by themselves (with --floor-after-job in a client that has run the same index job first).
 
 With --visits, the earlier series (stand-in timings of visits):
 1. A folder of N messages (default 10,000) opened in the mail client stand-in with autoindex=on and an empty index:
@@ -25,11 +25,12 @@ With --visits, the earlier series (stand-in timings of visits):
    (ESTRAIER_STANDIN_FLUSH_DELAY_MS, default 2000): the time from the delivery until corvidex-search finds it.
 
 Usage: MAILINDEX_BUILD=build/win64 [MAILINDEX_REAL_ESTRAIER_DLL=.../estraier.dll] bench/autoindex/run.py
-           [--messages N ...] [--visits [--flush-delay MS] [--arrival-only]]
+           [--messages N ...] [--floor-after-job] [--visits [--flush-delay MS] [--arrival-only]]
 """
 import argparse
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import threading
@@ -124,6 +125,8 @@ def main():
     parser.add_argument("--visits", action="store_true", help="the series of visits (stand-in timings)")
     parser.add_argument("--flush-delay", type=int, default=2000)
     parser.add_argument("--arrival-only", action="store_true", help="index by a menu job, then measure the arrival")
+    parser.add_argument("--floor-after-job", action="store_true",
+                        help="the floor's client (autoindex off) runs the same index job first")
     args = parser.parse_args()
     for count in args.messages or ([10000] if args.visits else [20000]):
         scratch = _Scratch()
@@ -131,7 +134,7 @@ def main():
             if args.visits:
                 run(scratch, args, count)
             else:
-                after_menu_job(scratch, count)
+                after_menu_job(scratch, count, floor_after_job=args.floor_after_job)
         finally:
             scratch.doCleanups()
 
@@ -231,7 +234,7 @@ def idle_cpu(store, seconds):
     return (cpu_seconds(pid) - before) / (time.monotonic() - start)
 
 
-def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
+def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30, floor_after_job=False):
     print(f"Quiet updates after a menu job: build {winenv.BUILD}, {winenv.LIBRARY} full-text library, "
           f"a folder of {count} messages")
     store = make_store(scratch, count)
@@ -239,10 +242,12 @@ def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
     plugins = standin.plugin_folder(scratch, ["Corvidex.dll", "estraier.dll", SEARCH], {"Corvidex.conf": conf})
     winenv.environment()
 
-    # The floor of what the client itself costs: autoindex off, the same deliveries, then idle.
+    # The floor of what the client itself costs: autoindex off, the same deliveries, then idle; with
+    # floor_after_job, in a client that has run the same index job (its heap and its journal as large).
     (plugins / "Corvidex.conf").write_bytes(conf.replace(b"autoindex=on", b"autoindex=off"))
-    with standin.start_standin(store, plugins=[plugins / "Corvidex.dll"], script=[f"select {INBOX}"]) as client:
-        client.wait_ready(timeout=600)
+    floor_script = [f"select {INBOX}"] + (["command Corvidex.dll 35000"] if floor_after_job else [])
+    with standin.start_standin(store, plugins=[plugins / "Corvidex.dll"], script=floor_script) as client:
+        client.wait_ready(timeout=7200 if floor_after_job else 600)
         searcher = Searcher(plugins)  # the same searches (never found), so that the machine is as loaded
         searcher.start()
         _, figures = deliveries(scratch, client, [f"offword{n}" for n in range(arrivals)], searcher, False)
@@ -252,6 +257,8 @@ def after_menu_job(scratch, count, arrivals=3, quiet_seconds=30):
     print(f"  autoindex off, client CPU in the {quiet_seconds} s after the last change: {cpu * 100:.1f} % of a core")
     for n in range(arrivals):
         (store.folder_dir(INBOX) / f"offword{n}.eml").unlink()
+    for made in plugins.glob("cascket*"):  # the job below is a first index too
+        shutil.rmtree(made) if made.is_dir() else made.unlink()
 
     (plugins / "Corvidex.conf").write_bytes(conf)
     start = time.monotonic()

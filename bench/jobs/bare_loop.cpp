@@ -1,6 +1,6 @@
 // The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
 // full-text library by a loop that does nothing else (figures, not a test).
-//   corvidex_bare_loop INDEX STORE [--plain]
+//   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N]]
 // Every message file below STORE\Account is read and made into its document first, as the index job makes it with
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,39 +61,48 @@ std::string Utf8(const std::wstring& wide) {
   return text;
 }
 
-std::vector<Prepared> Prepare(const fs::path& store, bool plain) {
+std::vector<fs::path> MessageFiles(const fs::path& store) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(store / "Account")) {
     if (entry.is_regular_file() && entry.path().extension() == L".eml") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());  // folder by folder, each in the order of its file names, as the job
-  std::vector<Prepared> prepared(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Prepared& p = prepared[i];
-    std::ifstream in(files[i], std::ios::binary);
-    p.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    p.path = Utf8(files[i].parent_path().wstring()) + ":" + Utf8(files[i].filename().wstring());
-    p.stamp = (plain ? "plain1:" : "mime1:") + Md5Hex(p.raw);
-    if (plain) {
-      CodePageConverter converter;
-      const char* text = converter.Convert(p.raw.c_str(), kClientCodePage, kUtf8CodePage);
-      p.utf8 = text ? text : "";
-    } else {
-      p.decoded = ReadMimeMessage(p.raw);
-    }
+  return files;
+}
+
+void Prepare(const fs::path& file, bool plain, Prepared& p) {
+  std::ifstream in(file, std::ios::binary);
+  p.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  p.path = Utf8(file.parent_path().wstring()) + ":" + Utf8(file.filename().wstring());
+  p.stamp = (plain ? "plain1:" : "mime1:") + Md5Hex(p.raw);
+  if (plain) {
+    CodePageConverter converter;
+    const char* text = converter.Convert(p.raw.c_str(), kClientCodePage, kUtf8CodePage);
+    p.utf8 = text ? text : "";
+  } else {
+    p.decoded = ReadMimeMessage(p.raw);
   }
-  return prepared;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain]\n");
+    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N]]\n");
     return 1;
   }
-  const bool plain = argc > 3 && std::string(argv[3]) == "--plain";
-  const std::vector<Prepared> prepared = Prepare(fs::path(argv[2]), plain);
+  const std::string option = argc > 3 ? argv[3] : "";
+  const bool plain = option == "--plain";
+  // --interleaved [N]: a run of N messages (default 1) is read from its files and decoded right before their puts,
+  // as a job reads ahead, that time left out of the puts' (it is printed apart): what the library costs when its
+  // work alternates with reading, which blocks the thread in system calls.
+  const bool interleaved = option == "--interleaved";
+  const std::size_t run = interleaved && argc > 4 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[4]))) : 1;
+  const std::vector<fs::path> files = MessageFiles(fs::path(argv[2]));
+  std::vector<Prepared> prepared(interleaved ? run : files.size());
+  if (!interleaved) {
+    for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i], plain, prepared[i]);
+  }
   std::vector<CMailMessage> parsed;  // --plain: the header fields and body of each text, read before the clock
   if (plain) {
     parsed.reserve(prepared.size());
@@ -115,8 +125,19 @@ int main(int argc, char** argv) {
   }
   api.est_db_set_cache_size(db, kCacheSize, -1, -1, -1);
   unsigned stored = 0;
-  for (std::size_t i = 0; i < prepared.size(); ++i) {
-    const Prepared& p = prepared[i];
+  double reading = 0, readingProcessor = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (interleaved && i % run == 0) {
+      const auto readingStarts = Clock::now();
+      const double processorBefore = ProcessorSeconds();
+      for (std::size_t k = 0; k < run && i + k < files.size(); ++k) {
+        prepared[k] = Prepared{};
+        Prepare(files[i + k], false, prepared[k]);
+      }
+      reading += Seconds(readingStarts);
+      readingProcessor += ProcessorSeconds() - processorBefore;
+    }
+    const Prepared& p = prepared[interleaved ? i % run : i];
     if (plain ? !parsed[i].Body() : !p.decoded.hasBody) continue;
     ESTDOC* doc = api.est_doc_new();
     AddMessageAttributes(api, doc, p.path.c_str(), plain ? p.utf8.size() : p.raw.size());
@@ -131,12 +152,15 @@ int main(int argc, char** argv) {
     if (api.est_db_put_doc(db, doc, ESTPDCLEAN)) ++stored;
     api.est_doc_delete(doc);
   }
-  const double puts = Seconds(start);
+  const double puts = Seconds(start) - reading;
   const auto closing = Clock::now();
   const bool closed = api.est_db_close(db, &ec) != 0;
   const double close = Seconds(closing);
-  std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s, processor %.3f s%s\n", stored, puts,
-              close, puts + close, ProcessorSeconds() - processorAtStart, closed ? "" : " (the close failed)");
+  std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s, processor %.3f s%s", stored, puts,
+              close, puts + close, ProcessorSeconds() - processorAtStart - readingProcessor,
+              closed ? "" : " (the close failed)");
+  if (interleaved) std::printf(", reading apart %.3f s, processor %.3f s", reading, readingProcessor);
+  std::printf("\n");
   api.FreeLibraries();
   return closed ? 0 : 2;
 }

@@ -26,8 +26,8 @@ as mail programs send them (make_store.py --mime) it runs the index job without 
 alternately, --repeat times each into a new index, and prints the best time of each, messages per second and the
 share of the job's time that decoding adds.
 
-Usage: MAILINDEX_BUILD=build/win64 bench/jobs/run.py [--light] [--purge] [--plugin DLL] [--standin-only]
-       [--repeat N] [sizes, default 1000 10000 50000]
+Usage: MAILINDEX_BUILD=build/win64 bench/jobs/run.py [--light] [--purge] [--plugin DLL] [--standin-only | --real-only]
+       [--interleaved-bare] [--repeat N] [sizes, default 1000 10000 50000]
        MAILINDEX_BUILD=build/win64 bench/jobs/run.py --decode [--repeat N] [sizes]
 """
 import argparse
@@ -196,14 +196,14 @@ def decode_cost(plugin_dll, sizes, repeat):
               f"({best['']['doc num']:.0f} and {best['mime']['doc num']:.0f} documents)", flush=True)
 
 
-def bare_loop(programs, store):
+def bare_loop(programs, store, options=()):
     """The bare loop's figures in seconds: {"puts", "close", "total", "cpu"} (cpu: the processor time of its puts
     and close)."""
     work = pathlib.Path(tempfile.mkdtemp(prefix="bare-", dir=WORK))
     try:
         with open(work / "out.txt", "wb") as out:
             process = winenv.popen(str(programs / "corvidex_bare_loop.exe"),
-                                   [winenv.winpath(work / "index"), winenv.winpath(store)], stdout=out,
+                                   [winenv.winpath(work / "index"), winenv.winpath(store), *options], stdout=out,
                                    stderr=subprocess.STDOUT)
             _, status, _ = os.wait4(process.pid, 0)
             process.returncode = os.waitstatus_to_exitcode(status)
@@ -224,7 +224,7 @@ def sample_conf(database):
     return text.encode("cp932")
 
 
-def measure(library, programs, plugin_dll, store, size, purge):
+def measure(library, programs, plugin_dll, store, size, purge, interleaved_bare=False):
     """The jobs and the bare loop on one store with one library: a dict of figures."""
     plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=WORK))
     database = plugins / "index"
@@ -249,6 +249,12 @@ def measure(library, programs, plugin_dll, store, size, purge):
         print(f"{library:9} {'bare':6} {size:9d} {'':7} {figures['bare']['total']:8.3f} "
               f"{size / figures['bare']['total']:8.0f} (puts {figures['bare']['puts']:.3f} s, close "
               f"{figures['bare']['close']:.3f} s)", flush=True)
+        if interleaved_bare:
+            # The same puts with runs of 32 messages read from their files between them, as the job reads ahead.
+            figures["bare, reading"] = bare_loop(programs, store, ["--interleaved", "32"])
+            print(f"{library:9} {'bare32':6} {size:9d} {'':7} {figures['bare, reading']['total']:8.3f} "
+                  f"{size / figures['bare, reading']['total']:8.0f} (puts {figures['bare, reading']['puts']:.3f} s, "
+                  f"reading between runs of 32 left out)", flush=True)
         if purge:
             messages = sorted(store.rglob("*.eml"))
             for path in messages[::10]:
@@ -285,6 +291,7 @@ def print_split(size, columns):
     row("  of it the client API", lambda f: f["again"]["client"])
     row("bare loop: puts and close", lambda f: f["bare"]["total"])
     row("  its close", lambda f: f["bare"]["close"])
+    row("bare loop reading runs of 32 between its puts", lambda f: f["bare, reading"]["total"])
     row("job beyond bare loop and floor", lambda f: f["index"]["job"] - f["bare"]["total"] - f["again"]["job"])
     row("  library beyond the bare loop", lambda f: f["index"]["library"] - f["bare"]["total"])
     row("  client API beyond the re-index's", lambda f: f["index"]["client"] - f["again"]["client"])
@@ -319,6 +326,9 @@ def main():
     parser.add_argument("--purge", action="store_true", help="a purge job too, after every tenth message is deleted")
     parser.add_argument("--plugin", help="measure this Corvidex.dll (built with CORVIDEX_TICK_STATS) instead")
     parser.add_argument("--standin-only", action="store_true", help="the stand-in library alone")
+    parser.add_argument("--real-only", action="store_true", help="the real library alone")
+    parser.add_argument("--interleaved-bare", action="store_true",
+                        help="the bare loop again with runs of 32 messages read from their files between its puts")
     parser.add_argument("--decode", action="store_true", help="measure the cost of decode=mime instead")
     parser.add_argument("--repeat", type=int, help="runs of each setting with --decode (default 3); of the jobs and "
                         "the bare loop, one after the other, otherwise (default 1), with the median of the ratios")
@@ -331,7 +341,7 @@ def main():
         decode_cost(plugin_dll, sizes, max(1, options.repeat or 3))
         return
     real = None if options.standin_only else real_library_dll()
-    libraries = ([("real", real)] if real else []) + [("stand-in", None)]
+    libraries = ([("real", real)] if real else []) + ([] if real and options.real_only else [("stand-in", None)])
     if not real and not options.standin_only:
         print("The real full-text library is not built (scripts/real-estraier.sh): the stand-in alone is measured.")
     print(f"Corvidex jobs benchmark, stand-ins of {winenv.BUILD}, plug-in {plugin_dll}, "
@@ -347,7 +357,8 @@ def main():
                 for name, _ in libraries:
                     store = make_store(size, heavy=not options.light)
                     try:
-                        columns[name] = measure(name, folders[name], plugin_dll, store, size, options.purge)
+                        columns[name] = measure(name, folders[name], plugin_dll, store, size, options.purge,
+                                                options.interleaved_bare)
                     finally:
                         if options.purge:  # the store lost messages: make it anew next time
                             (WORK / f"{store.name}.done").unlink(missing_ok=True)

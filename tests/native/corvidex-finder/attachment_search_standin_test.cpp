@@ -3,13 +3,13 @@
 // one made without them, the names on each hit, and the snippet of an attached file's text with the file's name.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../library_by_path.h"
 #include "index/message_document.h"
 #include "index_search.h"
 #include "query_language.h"
@@ -20,14 +20,8 @@ namespace fs = std::filesystem;
 using corvidex_search::SearchIndex;
 using corvidex_search::UnderstandQuery;
 
-std::string libraryPath;
-
-const CModuleLoader kPathLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)); },
-    CModuleLoader::System().openRuntimeLibrary,
-    CModuleLoader::System().findSymbol,
-    CModuleLoader::System().closeModule,
-};
+using library_by_path::kPathLoader;
+using library_by_path::libraryPath;
 
 struct Document {
   const char* uri;

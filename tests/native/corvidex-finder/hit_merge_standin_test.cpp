@@ -3,7 +3,6 @@
 // and either database missing or busy. The page (the search window) and the list (corvidex-search) must agree.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../library_by_path.h"
 #include "database_pair.h"
 #include "helper_process.h"
 #include "hit_page.h"
@@ -26,14 +26,8 @@ using corvidex_search::CDatabasePairReader;
 using corvidex_search::HitDatabase;
 using corvidex_search::SearchQuery;
 
-std::string libraryPath;
-
-const CModuleLoader kPathLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)); },
-    CModuleLoader::System().openRuntimeLibrary,
-    CModuleLoader::System().findSymbol,
-    CModuleLoader::System().closeModule,
-};
+using library_by_path::kPathLoader;
+using library_by_path::libraryPath;
 
 struct Message {
   const char* uri;

@@ -3,7 +3,6 @@
 // result, the date order, and the snippet's marked words as the preview reads them.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../library_by_path.h"
 #include "finder_query.h"
 #include "hit_page.h"
 #include "hit_snippet.h"
@@ -24,14 +24,8 @@ using corvidex_finder::SnippetPiece;
 using corvidex_search::SearchHitPage;
 using corvidex_search::SearchQuery;
 
-std::string libraryPath;
-
-const CModuleLoader kPathLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)); },
-    CModuleLoader::System().openRuntimeLibrary,
-    CModuleLoader::System().findSymbol,
-    CModuleLoader::System().closeModule,
-};
+using library_by_path::kPathLoader;
+using library_by_path::libraryPath;
 
 struct Message {
   const char* uri;

@@ -2,25 +2,18 @@
 // tests of the index database against the stand-in library of this build (libestraier.so).
 #pragma once
 
-#include <dlfcn.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../library_by_path.h"
 #include "index/estraier_api.h"
 
 namespace stored_documents {
 
 inline const std::string kBinDir = MAILINDEX_BIN_DIR;
-inline std::string libraryPath;  // the full-text library that kPathLoader loads
-
-inline const CModuleLoader kPathLoader{
-    [] { return static_cast<ModuleHandle>(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL)); },
-    CModuleLoader::System().openRuntimeLibrary,
-    CModuleLoader::System().findSymbol,
-    CModuleLoader::System().closeModule,
-};
+using library_by_path::kPathLoader;
+using library_by_path::libraryPath;  // the full-text library that kPathLoader loads
 
 // One stored document as the library gives it back.
 struct StoredDocument {

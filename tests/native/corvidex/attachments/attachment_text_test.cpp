@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "../attachment_fixtures.h"
 #include "mail/attachments/attachment_text.h"
 #include "mail/charset/utf8.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MAILINDEX_SOURCE_DIR) + "/tests/attachments/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using attachment_fixtures::Fixture;
 
 bool IsValidUtf8(const std::string& text) {
   std::string checked;

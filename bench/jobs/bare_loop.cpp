@@ -1,6 +1,6 @@
 // The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
 // full-text library by a loop that does nothing else (figures, not a test).
-//   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N]]
+//   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --pipelined]
 // Every message file below STORE\Account is read and made into its document first, as the index job makes it with
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,11 +86,69 @@ void Prepare(const fs::path& file, bool plain, Prepared& p) {
   }
 }
 
+// --pipelined: a second thread reads and decodes the messages while the first puts them, a queue between them.
+class CReadingThread {
+ public:
+  explicit CReadingThread(const std::vector<fs::path>& files) : m_files(files) {
+    m_thread = CreateThread(nullptr, 0, &CReadingThread::Run, this, 0, nullptr);
+  }
+  CReadingThread(const CReadingThread&) = delete;
+  CReadingThread& operator=(const CReadingThread&) = delete;
+  ~CReadingThread() {
+    if (m_thread) {
+      WaitForSingleObject(m_thread, INFINITE);
+      CloseHandle(m_thread);
+    }
+  }
+
+  // The next message in order; false after the last.
+  bool Take(Prepared& message) {
+    AcquireSRWLockExclusive(&m_lock);
+    while (m_queue.empty() && !m_ended) SleepConditionVariableSRW(&m_changed, &m_lock, INFINITE, 0);
+    const bool taken = !m_queue.empty();
+    if (taken) {
+      message = std::move(m_queue.front());
+      m_queue.pop_front();
+      WakeAllConditionVariable(&m_changed);
+    }
+    ReleaseSRWLockExclusive(&m_lock);
+    return taken;
+  }
+
+ private:
+  static constexpr std::size_t kQueued = 64;
+
+  static DWORD WINAPI Run(void* parameter) {
+    auto& self = *static_cast<CReadingThread*>(parameter);
+    for (const fs::path& file : self.m_files) {
+      Prepared message;
+      Prepare(file, false, message);
+      AcquireSRWLockExclusive(&self.m_lock);
+      while (self.m_queue.size() >= kQueued) SleepConditionVariableSRW(&self.m_changed, &self.m_lock, INFINITE, 0);
+      self.m_queue.push_back(std::move(message));
+      WakeAllConditionVariable(&self.m_changed);
+      ReleaseSRWLockExclusive(&self.m_lock);
+    }
+    AcquireSRWLockExclusive(&self.m_lock);
+    self.m_ended = true;
+    WakeAllConditionVariable(&self.m_changed);
+    ReleaseSRWLockExclusive(&self.m_lock);
+    return 0;
+  }
+
+  const std::vector<fs::path>& m_files;
+  SRWLOCK m_lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE m_changed = CONDITION_VARIABLE_INIT;
+  std::deque<Prepared> m_queue;
+  bool m_ended = false;
+  HANDLE m_thread = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N]]\n");
+    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --pipelined]\n");
     return 1;
   }
   const std::string option = argc > 3 ? argv[3] : "";
@@ -98,9 +158,12 @@ int main(int argc, char** argv) {
   // work alternates with reading, which blocks the thread in system calls.
   const bool interleaved = option == "--interleaved";
   const std::size_t run = interleaved && argc > 4 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[4]))) : 1;
+  // --pipelined: the messages are read and decoded on a second thread while this one puts them, the reading
+  // counted in the time: what a job whose puts had a thread of their own could take.
+  const bool pipelined = option == "--pipelined";
   const std::vector<fs::path> files = MessageFiles(fs::path(argv[2]));
-  std::vector<Prepared> prepared(interleaved ? run : files.size());
-  if (!interleaved) {
+  std::vector<Prepared> prepared(interleaved ? run : pipelined ? 1 : files.size());
+  if (!interleaved && !pipelined) {
     for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i], plain, prepared[i]);
   }
   std::vector<CMailMessage> parsed;  // --plain: the header fields and body of each text, read before the clock
@@ -126,7 +189,10 @@ int main(int argc, char** argv) {
   api.est_db_set_cache_size(db, kCacheSize, -1, -1, -1);
   unsigned stored = 0;
   double reading = 0, readingProcessor = 0;
+  std::optional<CReadingThread> reader;
+  if (pipelined) reader.emplace(files);
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (pipelined && !reader->Take(prepared[0])) break;
     if (interleaved && i % run == 0) {
       const auto readingStarts = Clock::now();
       const double processorBefore = ProcessorSeconds();
@@ -137,7 +203,7 @@ int main(int argc, char** argv) {
       reading += Seconds(readingStarts);
       readingProcessor += ProcessorSeconds() - processorBefore;
     }
-    const Prepared& p = prepared[interleaved ? i % run : i];
+    const Prepared& p = prepared[interleaved ? i % run : pipelined ? 0 : i];
     if (plain ? !parsed[i].Body() : !p.decoded.hasBody) continue;
     ESTDOC* doc = api.est_doc_new();
     AddMessageAttributes(api, doc, p.path.c_str(), plain ? p.utf8.size() : p.raw.size());

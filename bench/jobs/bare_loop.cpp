@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "external/kernel_handle.h"
 #include "index/estraier_db.h"
 #include "index/md5.h"
 #include "index/message_document.h"
@@ -90,15 +91,12 @@ void Prepare(const fs::path& file, bool plain, Prepared& p) {
 class CReadingThread {
  public:
   explicit CReadingThread(const std::vector<fs::path>& files) : m_files(files) {
-    m_thread = CreateThread(nullptr, 0, &CReadingThread::Run, this, 0, nullptr);
+    m_thread.Reset(CreateThread(nullptr, 0, &CReadingThread::Run, this, 0, nullptr));
   }
   CReadingThread(const CReadingThread&) = delete;
   CReadingThread& operator=(const CReadingThread&) = delete;
   ~CReadingThread() {
-    if (m_thread) {
-      WaitForSingleObject(m_thread, INFINITE);
-      CloseHandle(m_thread);
-    }
+    if (m_thread.IsValid()) WaitForSingleObject(m_thread.Get(), INFINITE);
   }
 
   // The next message in order; false after the last.
@@ -141,7 +139,7 @@ class CReadingThread {
   CONDITION_VARIABLE m_changed = CONDITION_VARIABLE_INIT;
   std::deque<Prepared> m_queue;
   bool m_ended = false;
-  HANDLE m_thread = nullptr;
+  CKernelHandle m_thread;
 };
 
 }  // namespace

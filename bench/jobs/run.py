@@ -13,7 +13,9 @@ full-text library, the client's API, the dialog's controls, the waits for the di
 each folder's first yield, while the client shows the folder the job selected) and the plug-in's own (the rest), the
 bare loop's puts and close, and the ratio that the jobs are held to: (bare loop + client floor) / index job, 1 when
 the job costs nothing beyond them; then the same with the processor seconds of the client's process and of the bare
-loop's puts, which a machine shared with other work disturbs less than wall times. With --purge, every tenth message file is then deleted and a purge job with
+loop's puts, which a machine shared with other work disturbs less than wall times. With --repeat N the runs are
+made one after the other, and the ratio is printed run by run with its median, and once more of the shortest index
+job, bare loop and floor of all the runs. With --purge, every tenth message file is then deleted and a purge job with
 subfolders runs too (the store is made anew next time).
 
 The split needs a Corvidex.dll built with -DCORVIDEX_TICK_STATS=ON, which then adds it to the summary box. This
@@ -313,6 +315,14 @@ def print_ratios(size, runs):
             print(f"  {name} {size}: (bare loop + floor) / job, {label} s, {len(runs)} runs: "
                   + ", ".join(f"{ratio:.3f}" for ratio in ratios) + f"; median {statistics.median(ratios):.3f}",
                   flush=True)
+        # What the machine adds to a run (other work, a slow spell of the virtual machine) only ever lengthens it:
+        # the shortest of the runs is the nearest to each one's own cost.
+        best_job = min(run[name]["index"]["job"] for run in runs)
+        best_bare = min(run[name]["bare"]["total"] for run in runs)
+        best_floor = min(run[name]["again"]["job"] for run in runs)
+        print(f"  {name} {size}: the shortest of {len(runs)} runs: index job {best_job:.3f} s, bare loop "
+              f"{best_bare:.3f} s, floor {best_floor:.3f} s: (bare loop + floor) / job "
+              f"{(best_bare + best_floor) / best_job:.3f}", flush=True)
         shares = [run[name]["index"]["library"] / run[name]["bare"]["total"] for run in runs]
         print(f"  {name} {size}: the job's library share / the bare loop's: "
               + ", ".join(f"{share:.3f}" for share in shares) + f"; median {statistics.median(shares):.3f}",

@@ -3,11 +3,11 @@
 //
 // The full-text library allocates its word cache (a great many small blocks that live until the next flush) from
 // the C runtime's heap. An index job's per-message buffers, made and freed between two puts in that same heap, leave
-// holes between the cache's blocks that the heap can neither fill nor give back: the client's process grew to 385 MiB
-// in a first index of 50,000 messages (64-bit, under Wine), against 317 MiB with the buffers kept apart: room that a
-// 32-bit client needs. The heap is made at the first allocation (before any static constructor can need it) and
-// lives as long as the process: destructors still free into it while the module unloads, after its entry point's
-// last call.
+// holes between the cache's blocks that the heap can neither fill nor give back: the client's process grew to 381 to
+// 386 MiB in a first index of 50,000 messages (64-bit, under Wine), against 317 to 328 MiB with the buffers kept
+// apart: room that a 32-bit client needs. The heap is made at the first allocation (before any static constructor
+// can need it) and lives as long as the process: destructors still free into it while the module unloads, after its
+// entry point's last call.
 #include <windows.h>
 
 #include <cstddef>

@@ -24,7 +24,10 @@ add_library(corvidex_plugin OBJECT
 target_include_directories(corvidex_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(corvidex_plugin PUBLIC corvidex_core common comctl32)
 
-add_library(Corvidex SHARED ${CMAKE_CURRENT_LIST_DIR}/plugin_entry.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_heap.cpp ${CMAKE_CURRENT_LIST_DIR}/Corvidex.rc)
+add_library(Corvidex SHARED
+  ${CMAKE_CURRENT_LIST_DIR}/plugin_entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plugin_heap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Corvidex.rc)
 target_link_libraries(Corvidex PRIVATE corvidex_plugin)
 mailindex_plugin(Corvidex)
 

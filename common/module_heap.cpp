@@ -1,13 +1,12 @@
-// The plug-in's own heap: every C++ allocation of Corvidex.dll (its strings, vectors, read-ahead texts and decoded
-// messages) comes from a heap of its own instead of the C runtime's.
+// A heap of the module's own: every C++ allocation of the module that links this file (its strings, vectors and
+// buffers) comes from a heap made for it instead of the C runtime's.
 //
 // The full-text library allocates its word cache (a great many small blocks that live until the next flush) from
-// the C runtime's heap. An index job's per-message buffers, made and freed between two puts in that same heap, leave
-// holes between the cache's blocks that the heap can neither fill nor give back: the client's process grew to 381 to
-// 386 MiB in a first index of 50,000 messages (64-bit, under Wine), against 317 to 328 MiB with the buffers kept
-// apart: room that a 32-bit client needs. The heap is made at the first allocation (before any static constructor
-// can need it) and lives as long as the process: destructors still free into it while the module unloads, after its
-// entry point's last call.
+// the C runtime's heap. Blocks made and freed between two of its puts in that same heap (an index job's per-message
+// buffers, the texts the client lends) leave holes between the cache's blocks that the heap can neither fill nor give
+// back, and make every allocation search past them. The heap is made at the first allocation (before any static
+// constructor can need it) and lives as long as the process: destructors still free into it while a module unloads,
+// after its entry point's last call.
 #include <windows.h>
 
 #include <cstddef>
@@ -15,7 +14,7 @@
 
 namespace {
 
-HANDLE PluginHeap() {
+HANDLE ModuleHeap() {
   static const HANDLE heap = [] {
     HANDLE created = HeapCreate(0, 0, 0);
     if (!created) return GetProcessHeap();
@@ -26,10 +25,10 @@ HANDLE PluginHeap() {
   return heap;
 }
 
-void* Allocate(std::size_t size) noexcept { return HeapAlloc(PluginHeap(), 0, size ? size : 1); }
+void* Allocate(std::size_t size) noexcept { return HeapAlloc(ModuleHeap(), 0, size ? size : 1); }
 
 void Release(void* block) noexcept {
-  if (block) HeapFree(PluginHeap(), 0, block);
+  if (block) HeapFree(ModuleHeap(), 0, block);
 }
 
 }  // namespace

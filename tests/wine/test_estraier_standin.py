@@ -129,8 +129,8 @@ class SmallVolumeSeenFromWindows(unittest.TestCase):
 
 
 class StorageAcrossProcesses(unittest.TestCase):
-    def fill(self, database, *args):
-        return winenv.run(winenv.binary("estraier-fill.exe"), [winenv.winpath(database), *args])
+    def fill(self, database, *args, env=None):
+        return winenv.run(winenv.binary("estraier-fill.exe"), [winenv.winpath(database), *args], env=env)
 
     def dump(self, database):
         result = winenv.run(winenv.binary("est-dump.exe"), [winenv.winpath(database)])
@@ -168,7 +168,8 @@ class StorageAcrossProcesses(unittest.TestCase):
         failed = self.fill(database)
         self.assertEqual(failed.returncode, 2)
         self.assertIn(b"database problem", failed.stderr)
-        repaired = self.fill(database, "--repair")
+        # Wine's own errors too: one run in a full suite ended with 1 and nothing on its standard error.
+        repaired = self.fill(database, "--repair", env={"WINEDEBUG": "err+all"})
         self.assertEqual(repaired.returncode, 0, repaired.stderr)
         code, output, errors = self.dump(database)
         self.assertEqual(code, 0, errors)

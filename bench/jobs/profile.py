@@ -28,9 +28,10 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
-import sys
 import tempfile
+import time
 
 import run  # the job benchmark: its store, library folder, client and bare loop
 import winenv  # noqa: E402 (on the path once run is imported)
@@ -64,10 +65,16 @@ class Symbols:
         return self.base <= address < self.end
 
 
-def record(output, frequency, command):
-    """Runs command under perf record over every processor."""
-    subprocess.run(["perf", "record", "-q", "-a", "-e", "cpu-clock", "-F", str(frequency), "-o", str(output), "--"]
-                   + command, check=True, stdout=subprocess.DEVNULL)
+def record(output, frequency, action):
+    """Calls action while perf records every processor."""
+    perf = subprocess.Popen(["perf", "record", "-q", "-a", "-e", "cpu-clock", "-F", str(frequency), "-o",
+                             str(output)], stdout=subprocess.DEVNULL)
+    time.sleep(1)  # perf is sampling by then
+    try:
+        action()
+    finally:
+        perf.send_signal(signal.SIGINT)
+        perf.wait()
 
 
 def functions(data, process, library, ntdll):
@@ -116,19 +123,10 @@ def main():
     try:
         (work / "Corvidex.dll").write_bytes(plugin.read_bytes())
         (work / "Corvidex.conf").write_bytes(run.sample_conf(work / "index"))
-        (work / "job.py").write_text(
-            "import pathlib, sys\n"
-            f"sys.path.insert(0, {str(pathlib.Path(__file__).resolve().parent)!r})\n"
-            "import run\n"
-            f"run.run_client(pathlib.Path({str(store)!r}), pathlib.Path({str(work / 'Corvidex.dll')!r}), "
-            f"['select', 'command Corvidex.dll 35001'], pathlib.Path({str(programs)!r}))\n")
-        (work / "bare.py").write_text(
-            "import pathlib, sys\n"
-            f"sys.path.insert(0, {str(pathlib.Path(__file__).resolve().parent)!r})\n"
-            "import run\n"
-            f"print(run.bare_loop(pathlib.Path({str(programs)!r}), pathlib.Path({str(store)!r})))\n")
-        record(work / "job.data", options.frequency, [sys.executable, str(work / "job.py")])
-        record(work / "bare.data", options.frequency, [sys.executable, str(work / "bare.py")])
+        plugin_copy = work / "Corvidex.dll"
+        record(work / "job.data", options.frequency,
+               lambda: run.run_client(store, plugin_copy, ["select", "command Corvidex.dll 35001"], programs))
+        record(work / "bare.data", options.frequency, lambda: run.bare_loop(programs, store))
         job = functions(work / "job.data", run.standin.STANDIN[:15], library, ntdll)
         bare = functions(work / "bare.data", "corvidex_bare_loop.exe"[:15], library, ntdll)
     finally:

@@ -16,11 +16,11 @@ Usage: MAILINDEX_BUILD=build/win64 bench/jobs/call_counts.py [--plugin DLL] [--t
 import argparse
 import os
 import pathlib
-import re
 import shutil
 import subprocess
 import tempfile
 
+import profile  # the library's functions by address (Symbols)
 import run  # the job benchmark: its store, library folder, client and bare loop
 import winenv  # noqa: E402 (on the path once run is imported)
 
@@ -52,23 +52,12 @@ exec "{compiler}" "$@"
     return work / "library" / flavour / "estraier.dll"
 
 
-def function_names(dll, triplet):
-    """RVA -> name of the library's functions."""
-    header = subprocess.run([f"{triplet}-objdump", "-p", str(dll)], capture_output=True, text=True).stdout
-    image_base = int(re.search(r"ImageBase\s+([0-9a-fA-F]+)", header).group(1), 16)
-    names = {}
-    for line in subprocess.run([f"{triplet}-nm", str(dll)], capture_output=True, text=True).stdout.splitlines():
-        fields = line.split()
-        if len(fields) == 3 and fields[1] in "tT":
-            names[int(fields[0], 16) - image_base] = fields[2]
-    return names
-
-
-def read_counts(path, names):
+def read_counts(path, symbols):
+    """Entries by function name from a counts file of RVAs."""
     counts = {}
     for line in path.read_text().splitlines():
         rva, entries = line.split()
-        name = names.get(int(rva, 16), "0x" + rva)
+        name = symbols.name(symbols.base + int(rva, 16)) or "0x" + rva
         counts[name] = counts.get(name, 0) + int(entries)
     return counts
 
@@ -89,7 +78,7 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="call-counts-", dir=run.WORK))
     try:
         dll = counting_library(work, triplet, flavour)
-        names = function_names(dll, triplet)
+        symbols = profile.Symbols(dll, triplet + "-")
         store = run.make_store(options.size, heavy=True)
         programs = run.library_folder(dll)
         (work / "Corvidex.dll").write_bytes(plugin.read_bytes())
@@ -98,7 +87,7 @@ def main():
         run.run_client(store, work / "Corvidex.dll", ["select", "command Corvidex.dll 35001"], programs)
         os.environ["ESTRAIER_CALL_COUNTS"] = winenv.winpath(work / "bare.txt")
         run.bare_loop(programs, store)
-        job, bare = read_counts(work / "job.txt", names), read_counts(work / "bare.txt", names)
+        job, bare = read_counts(work / "job.txt", symbols), read_counts(work / "bare.txt", symbols)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -54,15 +54,19 @@ class Symbols:
         self.addresses = [address for address, _ in table]
         self.names = [name for _, name in table]
 
-    def name(self, address):
-        """The function at an address of the loaded image (perf gives some as offsets into the file's mapping)."""
-        if address < self.base:
-            address += self.base
+    def name(self, address, loaded_at=None):
+        """The function at an address of the loaded image (perf gives some as offsets into the file's mapping); with
+        loaded_at, of the image loaded there instead of at its preferred base."""
+        start = self.base if loaded_at is None else loaded_at
+        if address < start:
+            address += start
+        address += self.base - start
         i = bisect.bisect_right(self.addresses, address) - 1
         return self.names[i] if i >= 0 else None
 
-    def holds(self, address):
-        return self.base <= address < self.end
+    def holds(self, address, loaded_at=None):
+        start = self.base if loaded_at is None else loaded_at
+        return start <= address < start + (self.end - self.base)
 
 
 def record(output, frequency, action):
@@ -77,8 +81,22 @@ def record(output, frequency, action):
         perf.wait()
 
 
+def load_address(data, process, file_name):
+    """Where the process mapped the first page of a PE file (its headers), or None: Wine loads a DLL elsewhere than at
+    its preferred base when that is taken (a 32-bit client's address space is crowded), and then copies its sections
+    into anonymous memory, where perf names no file."""
+    lines = subprocess.run(["perf", "script", "-i", str(data), "--show-mmap-events", "-F", "comm"],
+                           capture_output=True, text=True).stdout.split("\n")
+    for line in lines:
+        found = re.match(r"\s*(.+?)\s+PERF_RECORD_MMAP2? .*\[0x([0-9a-f]+)\(0x[0-9a-f]+\) @ (?:0x)?0[ \]].*\s(\S+)$", line)
+        if found and found.group(1) == process and os.path.basename(found.group(3)).lower() == file_name:
+            return int(found.group(2), 16)
+    return None
+
+
 def functions(data, process, library, ntdll):
     """Samples of the process (its name as perf keeps it, 15 characters) by function or module."""
+    loaded_at = load_address(data, process, "estraier.dll")
     lines = subprocess.run(["perf", "script", "-i", str(data), "-F", "comm,ip,dso"], capture_output=True,
                            text=True).stdout.split("\n")
     counts = collections.Counter()
@@ -87,8 +105,8 @@ def functions(data, process, library, ntdll):
         if not found or found.group(1) != process:
             continue
         address, module = int(found.group(2), 16), os.path.basename(found.group(3))
-        if library.holds(address):  # mapped as anonymous memory: a PE image whose sections Wine copied
-            counts["estraier.dll " + (library.name(address) or "?")] += 1
+        if library.holds(address, loaded_at):  # mapped as anonymous memory: a PE image whose sections Wine copied
+            counts["estraier.dll " + (library.name(address, loaded_at) or "?")] += 1
         elif module == "ntdll.dll" and ntdll:
             counts["ntdll.dll " + (ntdll.name(address) or "?")] += 1
         else:

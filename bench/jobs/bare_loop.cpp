@@ -1,6 +1,7 @@
 // The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
 // full-text library by a loop that does nothing else (figures, not a test).
-//   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --pipelined]
+//   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] |
+//                                   --interleaved-decoding [N] | --pipelined]
 // Every message file below STORE\Account is read and made into its document first, as the index job makes it with
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
@@ -73,10 +74,18 @@ std::vector<fs::path> MessageFiles(const fs::path& store) {
   return files;
 }
 
-void Prepare(const fs::path& file, bool plain, Prepared& p) {
+// The client's path of a message: "<folder>:<file name>".
+std::string ClientPath(const fs::path& file) {
+  return Utf8(file.parent_path().wstring()) + ":" + Utf8(file.filename().wstring());
+}
+
+std::string FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  p.raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  p.path = Utf8(file.parent_path().wstring()) + ":" + Utf8(file.filename().wstring());
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The stamp and the text of a message whose bytes are in p.raw.
+void Decode(bool plain, Prepared& p) {
   p.stamp = (plain ? "plain1:" : "mime1:") + Md5Hex(p.raw);
   if (plain) {
     CodePageConverter converter;
@@ -85,6 +94,23 @@ void Prepare(const fs::path& file, bool plain, Prepared& p) {
   } else {
     p.decoded = ReadMimeMessage(p.raw);
   }
+}
+
+void Prepare(const fs::path& file, bool plain, Prepared& p) {
+  p.raw = FileBytes(file);
+  p.path = ClientPath(file);
+  Decode(plain, p);
+}
+
+// What the thread does between runs of puts: nothing (the documents are all made before the clock starts), or the
+// making of the run's documents, in whole or in part (the rest made before the clock).
+enum class Between { Nothing, ReadingAndDecoding, Reading, Decoding };
+
+Between BetweenPuts(const std::string& option) {
+  if (option == "--interleaved") return Between::ReadingAndDecoding;
+  if (option == "--interleaved-reading") return Between::Reading;
+  if (option == "--interleaved-decoding") return Between::Decoding;
+  return Between::Nothing;
 }
 
 // --pipelined: a second thread reads and decodes the messages while the first puts them, a queue between them.
@@ -146,15 +172,21 @@ class CReadingThread {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --pipelined]\n");
+    std::fprintf(stderr,
+                 "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] | "
+                 "--interleaved-decoding [N] | --pipelined]\n");
     return 1;
   }
   const std::string option = argc > 3 ? argv[3] : "";
   const bool plain = option == "--plain";
   // --interleaved [N]: a run of N messages (default 1) is read from its files and decoded right before their puts,
   // as a job reads ahead, that time left out of the puts' (it is printed apart): what the library costs when its
-  // work alternates with reading, which blocks the thread in system calls.
-  const bool interleaved = option == "--interleaved";
+  // work alternates with reading, which blocks the thread in system calls. --interleaved-reading [N]: the
+  // documents are made before the clock, and each run's files are read again between the puts (the system calls
+  // alone); --interleaved-decoding [N]: the files are read before the clock, and each run's messages are copied and
+  // decoded between the puts (the memory work alone).
+  const Between between = BetweenPuts(option);
+  const bool interleaved = between != Between::Nothing;
   const std::size_t run = interleaved && argc > 4 ? static_cast<std::size_t>(std::max(1, std::atoi(argv[4]))) : 1;
   // --pipelined: the messages are read and decoded on a second thread while this one puts them, the reading
   // counted in the time: what a job whose puts had a thread of their own could take.
@@ -163,6 +195,18 @@ int main(int argc, char** argv) {
   std::vector<Prepared> prepared(interleaved ? run : pipelined ? 1 : files.size());
   if (!interleaved && !pipelined) {
     for (std::size_t i = 0; i < files.size(); ++i) Prepare(files[i], plain, prepared[i]);
+  }
+  std::vector<Prepared> ready;  // --interleaved-reading: the documents; --interleaved-decoding: the files' bytes
+  if (between == Between::Reading || between == Between::Decoding) {
+    ready.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (between == Between::Reading) {
+        Prepare(files[i], false, ready[i]);
+      } else {
+        ready[i].raw = FileBytes(files[i]);
+        ready[i].path = ClientPath(files[i]);
+      }
+    }
   }
   std::vector<CMailMessage> parsed;  // --plain: the header fields and body of each text, read before the clock
   if (plain) {
@@ -195,13 +239,23 @@ int main(int argc, char** argv) {
       const auto readingStarts = Clock::now();
       const double processorBefore = ProcessorSeconds();
       for (std::size_t k = 0; k < run && i + k < files.size(); ++k) {
+        if (between == Between::Reading) {
+          FileBytes(files[i + k]);
+          continue;
+        }
         prepared[k] = Prepared{};
-        Prepare(files[i + k], false, prepared[k]);
+        if (between == Between::Decoding) {
+          prepared[k].raw = ready[i + k].raw;
+          prepared[k].path = ready[i + k].path;
+          Decode(false, prepared[k]);
+        } else {
+          Prepare(files[i + k], false, prepared[k]);
+        }
       }
       reading += Seconds(readingStarts);
       readingProcessor += ProcessorSeconds() - processorBefore;
     }
-    const Prepared& p = prepared[interleaved ? i % run : pipelined ? 0 : i];
+    const Prepared& p = between == Between::Reading ? ready[i] : prepared[interleaved ? i % run : pipelined ? 0 : i];
     if (plain ? !parsed[i].Body() : !p.decoded.hasBody) continue;
     ESTDOC* doc = api.est_doc_new();
     AddMessageAttributes(api, doc, p.path.c_str(), plain ? p.utf8.size() : p.raw.size());

@@ -96,9 +96,14 @@ void Decode(bool plain, Prepared& p) {
   }
 }
 
-void Prepare(const fs::path& file, bool plain, Prepared& p) {
+// The message's bytes and path, not yet decoded.
+void Read(const fs::path& file, Prepared& p) {
   p.raw = FileBytes(file);
   p.path = ClientPath(file);
+}
+
+void Prepare(const fs::path& file, bool plain, Prepared& p) {
+  Read(file, p);
   Decode(plain, p);
 }
 
@@ -203,8 +208,7 @@ int main(int argc, char** argv) {
       if (between == Between::Reading) {
         Prepare(files[i], false, ready[i]);
       } else {
-        ready[i].raw = FileBytes(files[i]);
-        ready[i].path = ClientPath(files[i]);
+        Read(files[i], ready[i]);
       }
     }
   }

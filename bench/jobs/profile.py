@@ -54,19 +54,15 @@ class Symbols:
         self.addresses = [address for address, _ in table]
         self.names = [name for _, name in table]
 
-    def name(self, address, loaded_at=None):
-        """The function at an address of the loaded image (perf gives some as offsets into the file's mapping); with
-        loaded_at, of the image loaded there instead of at its preferred base."""
-        start = self.base if loaded_at is None else loaded_at
-        if address < start:
-            address += start
-        address += self.base - start
+    def name(self, address):
+        """The function at an address of the loaded image (perf gives some as offsets into the file's mapping)."""
+        if address < self.base:
+            address += self.base
         i = bisect.bisect_right(self.addresses, address) - 1
         return self.names[i] if i >= 0 else None
 
-    def holds(self, address, loaded_at=None):
-        start = self.base if loaded_at is None else loaded_at
-        return start <= address < start + (self.end - self.base)
+    def holds(self, address):
+        return self.base <= address < self.end
 
 
 def record(output, frequency, action):
@@ -88,7 +84,8 @@ def load_address(data, process, file_name):
     lines = subprocess.run(["perf", "script", "-i", str(data), "--show-mmap-events", "-F", "comm"],
                            capture_output=True, text=True).stdout.split("\n")
     for line in lines:
-        found = re.match(r"\s*(.+?)\s+PERF_RECORD_MMAP2? .*\[0x([0-9a-f]+)\(0x[0-9a-f]+\) @ (?:0x)?0[ \]].*\s(\S+)$", line)
+        found = re.match(r"\s*(.+?)\s+PERF_RECORD_MMAP2? .*\[0x([0-9a-f]+)\(0x[0-9a-f]+\) @ (?:0x)?0[ \]].*\s(\S+)$",
+                         line)
         if found and found.group(1) == process and os.path.basename(found.group(3)).lower() == file_name:
             return int(found.group(2), 16)
     return None
@@ -97,6 +94,7 @@ def load_address(data, process, file_name):
 def functions(data, process, library, ntdll):
     """Samples of the process (its name as perf keeps it, 15 characters) by function or module."""
     loaded_at = load_address(data, process, "estraier.dll")
+    shift = library.base - loaded_at if loaded_at is not None else 0  # to the address the symbols give
     lines = subprocess.run(["perf", "script", "-i", str(data), "-F", "comm,ip,dso"], capture_output=True,
                            text=True).stdout.split("\n")
     counts = collections.Counter()
@@ -105,8 +103,8 @@ def functions(data, process, library, ntdll):
         if not found or found.group(1) != process:
             continue
         address, module = int(found.group(2), 16), os.path.basename(found.group(3))
-        if library.holds(address, loaded_at):  # mapped as anonymous memory: a PE image whose sections Wine copied
-            counts["estraier.dll " + (library.name(address, loaded_at) or "?")] += 1
+        if library.holds(address + shift):  # mapped as anonymous memory: a PE image whose sections Wine copied
+            counts["estraier.dll " + (library.name(address + shift) or "?")] += 1
         elif module == "ntdll.dll" and ntdll:
             counts["ntdll.dll " + (ntdll.name(address) or "?")] += 1
         else:

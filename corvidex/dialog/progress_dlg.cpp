@@ -200,8 +200,10 @@ void CProgressDlg4Fiber::YieldToDialog() {
   m_pacer.Restart(NowMilliseconds());
 }
 
+bool CProgressDlg4Fiber::YieldIsDue() const { return NowMilliseconds() - m_resumedAt >= kYieldPeriodMilliseconds; }
+
 bool CProgressDlg4Fiber::YieldWhenDue() {
-  if (NowMilliseconds() - m_resumedAt < kYieldPeriodMilliseconds) return false;
+  if (!YieldIsDue()) return false;
   YieldToDialog();
   return true;
 }

@@ -47,6 +47,7 @@ class CProgressDlg4Fiber final : public DialogImpl<CProgressDlg4Fiber>,
   // answers the user (the abort button, moving the window) within that time, whatever a message costs. True when
   // it yielded.
   bool YieldWhenDue();
+  bool YieldIsDue() const;
 
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnIdle() override;

@@ -90,7 +90,8 @@ void CCorvidex::IndexFolderProc(char* path) {
     if (m_job.startedEmpty) indexer.AssumeNoneStored();  // each message is met once in a job
     char utf8Path[kUtf8PathSize];
     unsigned done = 0;
-    CMessageReadAhead messages(path);  // the enumeration writes every path over the path buffer
+    // The enumeration writes every path over the path buffer.
+    CMessageReadAhead messages(path, [&dialog] { return dialog.YieldIsDue(); });
     while (const AheadMessage* message = messages.Next()) {
       const char* const messagePath = message->path.c_str();
       ++done;

@@ -11,9 +11,7 @@ void CMessageReadAhead::ReadRun() {
   CORVIDEX_TIME_CLIENT;
   m_count = m_next = 0;
   std::size_t bytes = 0;
-  const DWORD start = GetTickCount();
-  while (!m_ended && m_count < kMessages && bytes < kBytes &&
-         (m_count == 0 || GetTickCount() - start < kMilliseconds)) {
+  while (!m_ended && m_count < kMessages && bytes < kBytes && (m_count == 0 || !m_yieldIsDue())) {
     m_cursor = g_edmax.EDA_GetNextMessagePath(m_started ? m_cursor : -1, m_path, 0);
     m_started = true;
     if (m_cursor == -1) {

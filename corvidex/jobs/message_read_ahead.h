@@ -1,10 +1,12 @@
-// The index job's reads of a folder's messages, a short run at a time ahead of their storing. Each text the client
+// The index job's reads of a folder's messages, a run at a time ahead of their storing. Each text the client
 // hands out costs it a few system calls; read in a run, those calls follow each other instead of each waiting
 // behind milliseconds of the library's work (under Wine every one is a round trip to its server, which a busy
 // machine makes the thread wait for after each burst of work).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct AheadMessage {
@@ -16,14 +18,18 @@ struct AheadMessage {
 
 class CMessageReadAhead {
  public:
-  // The most a run reads: messages, bytes of text, and milliseconds (a slow client reads one message at a time,
-  // and the progress dialog is never kept waiting longer than the job's own yield period).
-  static constexpr std::size_t kMessages = 32;
-  static constexpr std::size_t kBytes = 4u << 20;
-  static constexpr unsigned kMilliseconds = 40;
+  // The most a run reads: messages and bytes of text. A run also ends, after its first message, once the job is
+  // due to yield, so that a slow client reads one message at a time and the progress dialog gets its turn no later
+  // than without reading ahead. Long runs matter under Wine, where the library's work after each burst of system
+  // calls is slowed by what those calls left behind; 512 messages of a few kilobytes take a fraction of a yield
+  // period to read and hold a few megabytes.
+  static constexpr std::size_t kMessages = 512;
+  static constexpr std::size_t kBytes = 16u << 20;
 
   // pathBuffer: the job's buffer of kEdmaxPathBufferSize bytes, which the enumeration writes every path over.
-  explicit CMessageReadAhead(char* pathBuffer) : m_path(pathBuffer) {}
+  // yieldIsDue: true once the job should give the thread to the dialog.
+  CMessageReadAhead(char* pathBuffer, std::function<bool()> yieldIsDue)
+      : m_path(pathBuffer), m_yieldIsDue(std::move(yieldIsDue)) {}
   CMessageReadAhead(const CMessageReadAhead&) = delete;
   CMessageReadAhead& operator=(const CMessageReadAhead&) = delete;
 
@@ -37,6 +43,7 @@ class CMessageReadAhead {
   void ReadRun();
 
   char* m_path;
+  std::function<bool()> m_yieldIsDue;
   int m_cursor = -1;
   bool m_started = false;
   bool m_ended = false;

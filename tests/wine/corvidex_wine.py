@@ -13,7 +13,7 @@ PLUGIN = "Corvidex.dll"
 INDEX_FOLDER, INDEX_SUBFOLDERS, PURGE_FOLDER, PURGE_SUBFOLDERS = 35000, 35001, 35002, 35003
 # The most messages an index job reads ahead of the one it stores: a job that stops has read at most these beyond
 # the last message it stored, and stored none of them.
-READ_AHEAD = 32
+READ_AHEAD = 512
 INDEX_FOLDER_NAME = "索引"  # where the programs' tests keep the index, beside the plug-in
 
 # documents and words: the library's counts; by_uri: the documents read back, by URI; uris: the URI of every

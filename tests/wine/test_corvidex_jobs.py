@@ -308,11 +308,12 @@ class InterruptedJob(unittest.TestCase):
                 read_of_a = {"cvdx:" + path for path in read if path.startswith(self.a + ":")}
                 stored_of_a = set(index.by_uri) & self.uris("taro/a")
                 # What a lacks is nothing, or every message after the yield at which b was opened (a tail of a,
-                # never its start); the job read at most a run ahead of what it stored.
+                # never its start); the job read at most a run ahead of what it stored, and a run ends once the job
+                # is due to yield: at 5 ms a message, no more than a yield period (400 ms) of reading.
                 missing = self.uris("taro/a") - stored_of_a
                 self.assertEqual(set(index.by_uri), every - missing)
                 self.assertLessEqual(stored_of_a, read_of_a)
-                self.assertLessEqual(len(read_of_a - stored_of_a), cw.READ_AHEAD)
+                self.assertLessEqual(len(read_of_a - stored_of_a), min(cw.READ_AHEAD, 400 // 5 + 1))
                 if unfinished:
                     first_missing = min(int(uri[-8:-4]) for uri in missing)
                     self.assertGreater(first_missing, 1)

@@ -14,8 +14,8 @@ each folder's first yield, while the client shows the folder the job selected) a
 bare loop's puts and close, and the ratio that the jobs are held to: (bare loop + client floor) / index job, 1 when
 the job costs nothing beyond them; then the same with the processor seconds of the client's process and of the bare
 loop's puts, which a machine shared with other work disturbs less than wall times. With --repeat N the runs are
-made one after the other, and the ratio is printed run by run with its median, and once more of the shortest index
-job, bare loop and floor of all the runs. With --purge, every tenth message file is then deleted and a purge job with
+made one after the other, and the ratio is printed run by run with its median, once more of the shortest index
+job, bare loop and floor of all the runs, and once of their sums. With --purge, every tenth message file is then deleted and a purge job with
 subfolders runs too (the store is made anew next time).
 
 The split needs a Corvidex.dll built with -DCORVIDEX_TICK_STATS=ON, which then adds it to the summary box. This
@@ -323,6 +323,13 @@ def print_ratios(size, runs):
         print(f"  {name} {size}: the shortest of {len(runs)} runs: index job {best_job:.3f} s, bare loop "
               f"{best_bare:.3f} s, floor {best_floor:.3f} s: (bare loop + floor) / job "
               f"{(best_bare + best_floor) / best_job:.3f}", flush=True)
+        # A slow spell lengthens whichever of a run's parts it falls on, so the ratios of single runs scatter on
+        # both sides of one; the ratio of the sums weighs every second of every run once.
+        jobs = sum(run[name]["index"]["job"] for run in runs)
+        bares = sum(run[name]["bare"]["total"] for run in runs)
+        floors = sum(run[name]["again"]["job"] for run in runs)
+        print(f"  {name} {size}: the sums of {len(runs)} runs: index jobs {jobs:.3f} s, bare loops {bares:.3f} s, "
+              f"floors {floors:.3f} s: (bare loops + floors) / jobs {(bares + floors) / jobs:.3f}", flush=True)
         shares = [run[name]["index"]["library"] / run[name]["bare"]["total"] for run in runs]
         print(f"  {name} {size}: the job's library share / the bare loop's: "
               + ", ".join(f"{share:.3f}" for share in shares) + f"; median {statistics.median(shares):.3f}",

@@ -35,6 +35,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -300,20 +301,36 @@ class BackgroundStandin:
         statements = list(script) + [f"touch {winpath(self._ready)}", f"follow {winpath(self._work)}", "quit"]
         script_path = os.path.join(self._work, "script.txt")
         pathlib.Path(script_path).write_text("".join(line + "\n" for line in statements), encoding="utf-8")
+        self._arguments = _arguments(store, plugins, self._journal_path, script_path, withhold)
+        self._restarted = False
+        self._start()
+        self.journal = None
+
+    def _start(self):
         # Output goes to a file, not a pipe: a wineserver started by this run would hold a pipe open after exit.
         self._stderr = open(os.path.join(self._work, "stderr.txt"), "wb")
-        self.process = winenv.popen(winenv.binary(STANDIN),
-                                    _arguments(store, plugins, self._journal_path, script_path, withhold),
-                                    stdout=subprocess.DEVNULL, stderr=self._stderr)
-        self.journal = None
+        self.process = winenv.popen(winenv.binary(STANDIN), self._arguments, stdout=subprocess.DEVNULL,
+                                    stderr=self._stderr)
 
     def wait_ready(self, timeout=120):
         """Waits until the script's own statements have run (the journal so far is then on disk)."""
         deadline = time.monotonic() + winenv.scaled(timeout)
         while not os.path.exists(self._ready):
             if self.process.poll() is not None:
+                # The stand-in ends with 0 or 2 and journals why; 1 with nothing journalled is Wine failing to start
+                # it (its loader, server or display connection, which write to stderr only): that is tried once more.
+                self._stderr.close()
+                stderr = pathlib.Path(self._work, "stderr.txt").read_bytes()[-4000:].decode(errors="replace")
+                journal = self.journal_so_far().text
+                if self.process.returncode == 1 and not journal.strip() and not self._restarted:
+                    print(f"\nWine did not start the stand-in (exit 1), starting it again; its stderr ended:\n{stderr}",
+                          file=sys.stderr, flush=True)
+                    self._restarted = True
+                    pathlib.Path(self._journal_path).unlink(missing_ok=True)
+                    self._start()
+                    continue
                 raise StandinError(f"the stand-in exited with {self.process.returncode} before it was ready; "
-                                   f"journal:\n{self.journal_so_far().text}")
+                                   f"journal:\n{journal}\nthe end of its stderr:\n{stderr}")
             if time.monotonic() > deadline:
                 self.kill()
                 raise StandinError(f"the stand-in was not ready within {timeout} s")

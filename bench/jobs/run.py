@@ -15,8 +15,8 @@ bare loop's puts and close, and the ratio that the jobs are held to: (bare loop 
 the job costs nothing beyond them; then the same with the processor seconds of the client's process and of the bare
 loop's puts, which a machine shared with other work disturbs less than wall times. With --repeat N the runs are
 made one after the other, and the ratio is printed run by run with its median, once more of the shortest index
-job, bare loop and floor of all the runs, and once of their sums. With --purge, every tenth message file is then deleted and a purge job with
-subfolders runs too (the store is made anew next time).
+job, bare loop and floor of all the runs, and once of their sums. With --purge, every tenth message file is then
+deleted and a purge job with subfolders runs too (the store is made anew next time).
 
 The split needs a Corvidex.dll built with -DCORVIDEX_TICK_STATS=ON, which then adds it to the summary box. This
 script builds one in a build folder of its own beside the given build (<build>-tickstats), configured with the same

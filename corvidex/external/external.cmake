@@ -9,6 +9,7 @@ target_sources(corvidex_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/private_folder_name.cpp)
 if(WIN32)
   target_sources(corvidex_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/folder_cleanup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/helper_attachment_reader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/helper_process.cpp
     ${CMAKE_CURRENT_LIST_DIR}/job_object.cpp

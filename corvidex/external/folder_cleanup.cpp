@@ -65,7 +65,9 @@ bool RemoveTree(const std::wstring& folder, int depth) {
          GetLastError() == ERROR_PATH_NOT_FOUND;
 }
 
-// The process with id processId ended, or the id names a process that started after a folder made at folderMade.
+// The process with id processId ended, or the id names a process that started after a folder made at folderMade
+// (ids are given anew soon, Wine's at once: this process's own may be a dead one's). A folder that this process
+// made is never older than it.
 bool MakerIsGone(unsigned processId, const FILETIME& folderMade) {
   // The limited right from Windows Vista on, the full one before.
   CKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
@@ -75,6 +77,8 @@ bool MakerIsGone(unsigned processId, const FILETIME& folderMade) {
   // No such process. Access denied or any other error: a process that runs (another user's) keeps its folders.
   if (!process.IsValid()) return GetLastError() == ERROR_INVALID_PARAMETER;
   if (WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) return true;  // ended; a handle keeps its id
+  // A file system that keeps no time of creation gives none: nothing tells then, and the folder stays.
+  if (folderMade.dwLowDateTime == 0 && folderMade.dwHighDateTime == 0) return false;
   FILETIME started, exited, kernel, user;
   if (!GetProcessTimes(process.Get(), &started, &exited, &kernel, &user)) return false;
   return CompareFileTime(&started, &folderMade) > 0;
@@ -94,7 +98,6 @@ void SweepLeftoverPrivateFolders() {
   const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
   if (length == 0 || length > MAX_PATH) return;
   const std::wstring folder(temporary);
-  const unsigned self = GetCurrentProcessId();
   WIN32_FIND_DATAW found;
   CFileSearch search(folder + std::wstring(kPrivateFolderPrefix.begin(), kPrivateFolderPrefix.end()) + L"*", found);
   unsigned looked = 0;
@@ -106,7 +109,7 @@ void SweepLeftoverPrivateFolders() {
     std::string name;
     for (const wchar_t* c = found.cFileName; *c; ++c) name.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
     const std::optional<unsigned> maker = PrivateFolderMaker(name);
-    if (!maker || *maker == self || !MakerIsGone(*maker, found.ftCreationTime)) continue;
+    if (!maker || !MakerIsGone(*maker, found.ftCreationTime)) continue;
     RemoveFolderTree(folder + found.cFileName);
   }
 }

@@ -10,7 +10,7 @@
 bool RemoveFolderTree(const std::wstring& folder);
 
 // Removes the private folders (private_folder_name.h) in the user's temporary folder whose maker no longer runs:
-// no process has its id, or the one that has it started after the folder was made (the id was given anew). The
-// folders of this process and of every other running one are left alone. Done once per process; later calls
-// return at once.
+// no process has its id, or the one that has it started after the folder was made (the id was given anew, to this
+// process too). The folders of this process and of every other running one are left alone. Done once per process; later
+// calls return at once.
 void SweepLeftoverPrivateFolders();

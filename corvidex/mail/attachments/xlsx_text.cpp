@@ -76,7 +76,7 @@ ReadResult<CSharedStrings> ReadSharedStrings(CZipArchive& archive, std::string_v
   CSharedStrings strings;
   ReadResult<std::string> xml = ReadXmlPart(archive, name);
   if (!xml.ok()) return std::move(xml.failure());
-  if (std::uint64_t{xml.value().size()} > 0xFFFFFFFFu) return InPart(name, LimitReached("larger than 4 GiB"));
+  if (xml.value().size() >= std::size_t{0xFFFFFFFF}) return InPart(name, LimitReached("larger than 4 GiB"));
   CXmlReader reader(xml.value());
   CStringItem item;
   bool inItem = false;

@@ -2,16 +2,20 @@
 // second, MB/s of the document's bytes and MB/s of the text it gives; and the same for a large Word document (many
 // paragraphs of runs with properties, as Word writes them) and a large spreadsheet (many rows of shared strings and
 // numbers), where the text rather than the archive's overhead dominates; and for a document of the most markup the
-// limits let through without a word in it, the costliest to read.
+// limits let through without a word in it, the costliest to read; then the time one read of each hostile document
+// (hostile_documents.h) takes, and what it gives.
 // Usage: corvidex_attachment_bench [seconds per figure, default 1]
+//        corvidex_attachment_bench --write-hostile FOLDER   (writes the hostile documents there as files)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../tests/native/corvidex/attachments/hostile_documents.h"
 #include "../../tests/native/corvidex/attachments/zip_builder.h"
 #include "mail/attachments/attachment_text.h"
 
@@ -87,9 +91,34 @@ std::string MarkupOnlyDocx(std::size_t bytes) {
   return MakeZip({{"_rels/.rels", kRoot}, {"main.xml", "<w:document><w:body>" + body + "</w:body></w:document>"}});
 }
 
+// One read of a hostile document with the shipped limits: its time and outcome (no repetition: some cost seconds
+// where the readers are not bounded).
+void MeasureHostile(const hostile_documents::HostileDocument& document) {
+  const Clock::time_point start = Clock::now();
+  const AttachmentText read = ReadAttachmentText(document.bytes, document.fileName, "");
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%-32s %8zu bytes %10.1f ms, %6.1f MiB inflated: %s\n", document.fileName, document.bytes.size(),
+              elapsed * 1e3, read.inflatedBytes / 1048576.0,
+              read.outcome == AttachmentOutcome::kText ? "text" : read.reason.c_str());
+}
+
+int WriteHostile(const std::string& folder) {
+  for (const hostile_documents::HostileDocument& document : hostile_documents::HostileDocuments()) {
+    const std::string path = folder + "/" + document.fileName;
+    std::ofstream out(path, std::ios::binary);
+    out.write(document.bytes.data(), static_cast<std::streamsize>(document.bytes.size()));
+    if (!out.flush()) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-hostile") == 0) return WriteHostile(argv[2]);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
   for (const char* file :
        {"minutes.docx", "estimate.xlsx", "estimate-libreoffice.xlsx", "invoice-inline.xlsx", "proposal.pptx",
@@ -104,5 +133,8 @@ int main(int argc, char** argv) {
   Measure("large .docx (20000 paragraphs)", LargeDocx(20000), "large.docx", seconds);
   Measure("large .xlsx (20000 rows)", LargeXlsx(20000), "large.xlsx", seconds);
   Measure("30 MB of markup, no text (.docx)", MarkupOnlyDocx(30u << 20), "markup.docx", seconds);
+  for (const hostile_documents::HostileDocument& document : hostile_documents::HostileDocuments()) {
+    MeasureHostile(document);
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -60,18 +61,16 @@ AttachmentKind Lookup(const std::array<KindName, N>& table, std::string_view nam
 
 // An archive's kind from its contents: OpenDocument names its type in its first entry, an Office Open XML package
 // in the folder of its main part.
-AttachmentKind SniffArchive(std::string_view bytes, const ZipLimits& limits) {
-  ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits);
-  if (!archive.ok()) return AttachmentKind::kUnknown;
-  if (const ZipEntry* mimetype = archive.value().Find("mimetype")) {
-    ReadResult<std::string> type = archive.value().Extract(*mimetype);
+AttachmentKind SniffArchive(CZipArchive& archive) {
+  if (const ZipEntry* mimetype = archive.Find("mimetype")) {
+    ReadResult<std::string> type = archive.Extract(*mimetype);
     if (type.ok() && Lookup(kTypes, type.value()) == AttachmentKind::kOpenDocument) {
       return AttachmentKind::kOpenDocument;
     }
   }
-  if (archive.value().Find("word/document.xml")) return AttachmentKind::kDocx;
-  if (archive.value().Find("xl/workbook.xml")) return AttachmentKind::kXlsx;
-  if (archive.value().Find("ppt/presentation.xml")) return AttachmentKind::kPptx;
+  if (archive.Find("word/document.xml")) return AttachmentKind::kDocx;
+  if (archive.Find("xl/workbook.xml")) return AttachmentKind::kXlsx;
+  if (archive.Find("ppt/presentation.xml")) return AttachmentKind::kPptx;
   return AttachmentKind::kUnknown;
 }
 
@@ -88,16 +87,6 @@ ReadStatus ReadArchive(AttachmentKind kind, CZipArchive& archive, CTextSink& sin
   }
 }
 
-// inflated: what was extracted from the archive.
-ReadStatus ReadDocument(AttachmentKind kind, std::string_view bytes, const ZipLimits& limits, CTextSink& sink,
-                        std::size_t& inflated) {
-  ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits);
-  if (!archive.ok()) return std::move(archive.failure());
-  ReadStatus status = ReadArchive(kind, archive.value(), sink);
-  inflated = archive.value().ExtractedBytes();
-  return status;
-}
-
 // What the index may hold: valid UTF-8 (a document's XML may not be) without NULs.
 std::string Sanitized(std::string_view text) {
   std::string checked;
@@ -106,33 +95,51 @@ std::string Sanitized(std::string_view text) {
   return checked;
 }
 
-AttachmentText Read(std::string_view bytes, std::string_view fileName, std::string_view contentType,
-                    const AttachmentLimits& limits) {
-  AttachmentText result;
+// Reads into result. A document's archive is opened into archive, which outlives the reading so that what it
+// extracted is counted however the reading ends, a thrown std::bad_alloc included; an archive opened to sniff its
+// kind is the one then read.
+void Read(std::string_view bytes, std::string_view fileName, std::string_view contentType,
+          const AttachmentLimits& limits, std::optional<CZipArchive>& archive, AttachmentText& result) {
   result.kind = FindAttachmentKind(fileName, contentType);
   ZipLimits zip = limits.zip;
   zip.maxArchiveBytes = std::min(zip.maxArchiveBytes, limits.maxInputBytes);
   if (result.kind == AttachmentKind::kUnknown && bytes.starts_with("PK\x03\x04")) {
-    result.kind = SniffArchive(bytes, zip);
+    ReadResult<CZipArchive> opened = CZipArchive::Open(bytes, zip);
+    if (opened.ok()) {
+      archive.emplace(std::move(opened.value()));
+      result.kind = SniffArchive(*archive);
+    }
   }
   if (result.kind == AttachmentKind::kUnknown) {
     result.reason = "no built-in reader";
-    return result;
+    return;
   }
   if (bytes.size() > limits.maxInputBytes) {
     result.outcome = AttachmentOutcome::kFailed;
     result.reason = "larger than " + std::to_string(limits.maxInputBytes) + " bytes";
-    return result;
+    return;
   }
 
   CTextSink sink(limits.maxTextBytes);
   if (result.kind == AttachmentKind::kText || result.kind == AttachmentKind::kHtml) {
     AppendTextFile(bytes, contentType, result.kind == AttachmentKind::kHtml, sink, result.reason);
-  } else if (ReadStatus failure = ReadDocument(result.kind, bytes, zip, sink, result.inflatedBytes)) {
-    result.outcome =
-        failure->kind == ReadFailureKind::kUnsupported ? AttachmentOutcome::kNoReader : AttachmentOutcome::kFailed;
-    result.reason = std::move(failure->message);
-    return result;
+  } else {
+    ReadStatus failure;
+    if (!archive) {
+      ReadResult<CZipArchive> opened = CZipArchive::Open(bytes, zip);
+      if (opened.ok()) {
+        archive.emplace(std::move(opened.value()));
+      } else {
+        failure = std::move(opened.failure());
+      }
+    }
+    if (archive) failure = ReadArchive(result.kind, *archive, sink);
+    if (failure) {
+      result.outcome =
+          failure->kind == ReadFailureKind::kUnsupported ? AttachmentOutcome::kNoReader : AttachmentOutcome::kFailed;
+      result.reason = std::move(failure->message);
+      return;
+    }
   }
   result.outcome = AttachmentOutcome::kText;
   result.text = Sanitized(sink.Text());
@@ -140,7 +147,6 @@ AttachmentText Read(std::string_view bytes, std::string_view fileName, std::stri
     if (!result.reason.empty()) result.reason += "; ";
     result.reason += "text cut at " + std::to_string(limits.maxTextBytes) + " bytes";
   }
-  return result;
 }
 
 }  // namespace
@@ -159,12 +165,21 @@ AttachmentKind FindAttachmentKind(std::string_view fileName, std::string_view co
 
 AttachmentText ReadAttachmentText(std::string_view bytes, std::string_view fileName, std::string_view contentType,
                                   const AttachmentLimits& limits) {
-  // Memory is what a 32-bit mail client runs short of first; a reader that cannot have it gives up on this file.
+  AttachmentText result;
+  std::optional<CZipArchive> archive;
+  // Memory is what a 32-bit mail client runs short of first; a reader that cannot have it gives up on this file, as
+  // on one past a limit.
   try {
-    return Read(bytes, fileName, contentType, limits);
+    Read(bytes, fileName, contentType, limits, archive, result);
   } catch (const std::bad_alloc&) {
-    return {AttachmentOutcome::kFailed, AttachmentKind::kUnknown, {}, "out of memory"};
+    result.outcome = AttachmentOutcome::kFailed;
+    result.text = std::string();
+    result.reason = "too large to read (out of memory)";
   } catch (const std::exception&) {
-    return {AttachmentOutcome::kFailed, AttachmentKind::kUnknown, {}, "internal error"};
+    result.outcome = AttachmentOutcome::kFailed;
+    result.text = std::string();
+    result.reason = "internal error";
   }
+  if (archive) result.inflatedBytes = archive->ExtractedBytes();
+  return result;
 }

@@ -35,7 +35,9 @@ struct AttachmentText {
   AttachmentKind kind = AttachmentKind::kUnknown;
   std::string text;    // valid UTF-8 without NULs; lines end in "\n", cells are separated by tabs
   std::string reason;  // printable ASCII for the diagnostic log: why there is no text, or what is missing from it
-  std::size_t inflatedBytes = 0;  // what reading a document's archive extracted, for a caller that bounds the work
+  // What reading a document's archive inflated or copied, for a caller that bounds the work: set however the reading
+  // ends, failed extractions and the look into an archive of unknown kind included.
+  std::size_t inflatedBytes = 0;
 };
 
 // The kind of attachment its file name's extension (any case) says, else its content type (the Content-Type field's
@@ -44,6 +46,7 @@ AttachmentKind FindAttachmentKind(std::string_view fileName, std::string_view co
 
 // The text of an attachment: bytes as decoded from its transfer encoding, fileName as the message names it (UTF-8),
 // contentType the Content-Type field's value. A ZIP archive of no known kind by name or type is looked into for
-// an Office Open XML or OpenDocument document.
+// an Office Open XML or OpenDocument document. Memory that runs out gives kFailed with the reason "too large to read
+// (out of memory)", as a limit would.
 AttachmentText ReadAttachmentText(std::string_view bytes, std::string_view fileName, std::string_view contentType,
                                   const AttachmentLimits& limits = {});

@@ -1,15 +1,15 @@
 #include "mail/attachments/office_parts.h"
 
-#include <algorithm>
-
 #include "mail/attachments/xml_reader.h"
 #include "mail/attachments/xml_text.h"
 
 namespace {
 
-// Far more than a part of any real document has (a presentation of thousands of slides has as many); the readers look
-// relationships up one by one.
+// Far more than a part of any real document has (a presentation of thousands of slides has as many).
 constexpr std::size_t kMaxRelationships = 10000;
+// Real targets are part names well under 100 bytes; a link to the outside (a hyperlink) is not resolved, and may be
+// longer.
+constexpr std::size_t kMaxTargetBytes = 1024;
 
 }  // namespace
 
@@ -63,31 +63,49 @@ std::string ResolvePartName(std::string_view source, std::string_view target) {
   return name;
 }
 
-ReadResult<std::vector<Relationship>> ReadRelationships(CZipArchive& archive, std::string_view source) {
+void CRelationships::Add(std::string id, std::string type, std::string target) {
+  if (ResolvePartName(m_source, target).empty()) return;
+  if (!m_targetByType.contains(type)) m_targetByType.emplace(std::move(type), target);
+  m_targetById.emplace(std::move(id), std::move(target));
+}
+
+std::string CRelationships::TargetOfType(std::string_view type) const {
+  const auto found = m_targetByType.find(std::string(type));
+  return found == m_targetByType.end() ? std::string() : ResolvePartName(m_source, found->second);
+}
+
+std::string CRelationships::TargetById(std::string_view id) const {
+  const auto found = m_targetById.find(std::string(id));
+  return found == m_targetById.end() ? std::string() : ResolvePartName(m_source, found->second);
+}
+
+ReadResult<CRelationships> ReadRelationships(CZipArchive& archive, std::string_view source) {
   const std::size_t slash = source.rfind('/');
   const std::string folder(slash == std::string_view::npos ? std::string_view() : source.substr(0, slash + 1));
   const std::string file(slash == std::string_view::npos ? source : source.substr(slash + 1));
   const std::string relsName = folder + "_rels/" + file + ".rels";
-  std::vector<Relationship> relationships;
+  CRelationships relationships;
+  relationships.m_source = source;
   if (!archive.Find(relsName)) return relationships;
   ReadResult<std::string> rels = ReadXmlPart(archive, relsName);
   if (!rels.ok()) return std::move(rels.failure());
 
   CXmlReader reader(rels.value());
+  std::size_t count = 0;
   while (reader.Next()) {
     if (reader.Token() != XmlToken::kStart || reader.Name() != "Relationship") continue;
-    if (relationships.size() == kMaxRelationships) {
+    if (count++ == kMaxRelationships) {
       return LimitReached(PrintableName(relsName) + ": more than " + std::to_string(kMaxRelationships) +
                           " relationships");
     }
-    Relationship relationship;
-    relationship.id = reader.Attribute("Id").value_or("");
-    const std::string type = reader.Attribute("Type").value_or("");
-    relationship.type = type.substr(type.rfind('/') + 1);
-    if (reader.Attribute("TargetMode").value_or("") != "External") {
-      relationship.target = ResolvePartName(source, reader.Attribute("Target").value_or(""));
+    if (reader.Attribute("TargetMode").value_or("") == "External") continue;
+    std::string target = reader.Attribute("Target").value_or("");
+    if (target.size() > kMaxTargetBytes) {
+      return LimitReached(PrintableName(relsName) + ": a relationship's target longer than " +
+                          std::to_string(kMaxTargetBytes) + " bytes");
     }
-    relationships.push_back(std::move(relationship));
+    const std::string type = reader.Attribute("Type").value_or("");
+    relationships.Add(reader.Attribute("Id").value_or(""), type.substr(type.rfind('/') + 1), std::move(target));
   }
   if (reader.Failure()) {
     ReadFailure failure = *reader.Failure();
@@ -95,16 +113,4 @@ ReadResult<std::vector<Relationship>> ReadRelationships(CZipArchive& archive, st
     return failure;
   }
   return relationships;
-}
-
-const Relationship* FindRelationshipOfType(const std::vector<Relationship>& relationships, std::string_view type) {
-  auto found = std::find_if(relationships.begin(), relationships.end(),
-                            [&](const Relationship& r) { return r.type == type && !r.target.empty(); });
-  return found == relationships.end() ? nullptr : &*found;
-}
-
-const Relationship* FindRelationshipById(const std::vector<Relationship>& relationships, std::string_view id) {
-  auto found = std::find_if(relationships.begin(), relationships.end(),
-                            [&](const Relationship& r) { return r.id == id && !r.target.empty(); });
-  return found == relationships.end() ? nullptr : &*found;
 }

@@ -1,6 +1,7 @@
 // The word processing and presentation documents of Office Open XML, and OpenDocument, whose text is all in the XML
 // of a few parts.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "mail/attachments/document_readers.h"
@@ -34,10 +35,38 @@ const XmlTextRules kOpenDocumentRules{.textIn = {"p", "h"},
 
 // The package's main part (the target of its officeDocument relationship), or fallback where it names none.
 ReadResult<std::string> MainPart(CZipArchive& archive, std::string_view fallback) {
-  ReadResult<std::vector<Relationship>> root = ReadRelationships(archive, "");
+  ReadResult<CRelationships> root = ReadRelationships(archive, "");
   if (!root.ok()) return std::move(root.failure());
-  const Relationship* main = FindRelationshipOfType(root.value(), "officeDocument");
-  return main ? main->target : std::string(fallback);
+  std::string main = root.value().TargetOfType("officeDocument");
+  return main.empty() ? std::string(fallback) : main;
+}
+
+// The slides' parts in the order of the presentation's list, not of their part names; a part listed again is
+// listed once. Every entry of the list counts toward kMaxSlides, whether it names a slide or not.
+ReadResult<std::vector<std::string>> SlideParts(CZipArchive& archive, const std::string& presentation) {
+  ReadResult<CRelationships> parts = ReadRelationships(archive, presentation);
+  if (!parts.ok()) return std::move(parts.failure());
+  ReadResult<std::string> xml = ReadXmlPart(archive, presentation);
+  if (!xml.ok()) return std::move(xml.failure());
+
+  std::vector<std::string> slides;
+  std::unordered_set<std::string> listed;
+  std::size_t entries = 0;
+  CXmlReader reader(xml.value());
+  while (reader.Next()) {
+    if (reader.Token() != XmlToken::kStart || reader.Name() != "sldId") continue;
+    if (entries++ == kMaxSlides) {
+      return LimitReached("presentation of more than " + std::to_string(kMaxSlides) + " slide entries");
+    }
+    std::string slide = parts.value().TargetById(reader.Attribute("id", true).value_or(""));
+    if (!slide.empty() && listed.insert(slide).second) slides.push_back(std::move(slide));
+  }
+  if (reader.Failure()) {
+    ReadFailure failure = *reader.Failure();
+    failure.message = PrintableName(presentation) + ": " + failure.message;
+    return failure;
+  }
+  return slides;
 }
 
 }  // namespace
@@ -46,13 +75,13 @@ ReadStatus ReadDocxText(CZipArchive& archive, CTextSink& sink) {
   ReadResult<std::string> document = MainPart(archive, "word/document.xml");
   if (!document.ok()) return std::move(document.failure());
   if (ReadStatus failure = AppendPartText(archive, document.value(), kWordRules, sink)) return failure;
-  ReadResult<std::vector<Relationship>> parts = ReadRelationships(archive, document.value());
+  ReadResult<CRelationships> parts = ReadRelationships(archive, document.value());
   if (!parts.ok()) return std::move(parts.failure());
   for (const char* type : {"footnotes", "endnotes", "comments"}) {
-    const Relationship* part = FindRelationshipOfType(parts.value(), type);
-    if (!part || sink.Full()) continue;
+    const std::string part = parts.value().TargetOfType(type);
+    if (part.empty() || sink.Full()) continue;
     sink.EndLine();
-    if (ReadStatus failure = AppendPartText(archive, part->target, kWordRules, sink)) return failure;
+    if (ReadStatus failure = AppendPartText(archive, part, kWordRules, sink)) return failure;
   }
   return std::nullopt;
 }
@@ -60,36 +89,19 @@ ReadStatus ReadDocxText(CZipArchive& archive, CTextSink& sink) {
 ReadStatus ReadPptxText(CZipArchive& archive, CTextSink& sink) {
   ReadResult<std::string> presentation = MainPart(archive, "ppt/presentation.xml");
   if (!presentation.ok()) return std::move(presentation.failure());
-  ReadResult<std::vector<Relationship>> parts = ReadRelationships(archive, presentation.value());
-  if (!parts.ok()) return std::move(parts.failure());
-  ReadResult<std::string> xml = ReadXmlPart(archive, presentation.value());
-  if (!xml.ok()) return std::move(xml.failure());
+  ReadResult<std::vector<std::string>> slides = SlideParts(archive, presentation.value());
+  if (!slides.ok()) return std::move(slides.failure());
 
-  // The slides in the order of the presentation's list, not of their part names.
-  std::vector<std::string> slides;
-  CXmlReader reader(xml.value());
-  while (reader.Next()) {
-    if (reader.Token() != XmlToken::kStart || reader.Name() != "sldId") continue;
-    const Relationship* slide = FindRelationshipById(parts.value(), reader.Attribute("id", true).value_or(""));
-    if (slides.size() == kMaxSlides)
-      return LimitReached("presentation of more than " + std::to_string(kMaxSlides) + " slides");
-    if (slide) slides.push_back(slide->target);
-  }
-  if (reader.Failure()) {
-    ReadFailure failure = *reader.Failure();
-    failure.message = PrintableName(presentation.value()) + ": " + failure.message;
-    return failure;
-  }
-
-  for (const std::string& slide : slides) {
+  for (const std::string& slide : slides.value()) {
     if (sink.Full()) break;
     sink.EndLine();
     if (ReadStatus failure = AppendPartText(archive, slide, kDrawingRules, sink)) return failure;
-    ReadResult<std::vector<Relationship>> slideParts = ReadRelationships(archive, slide);
+    ReadResult<CRelationships> slideParts = ReadRelationships(archive, slide);
     if (!slideParts.ok()) return std::move(slideParts.failure());
-    if (const Relationship* notes = FindRelationshipOfType(slideParts.value(), "notesSlide")) {
+    const std::string notes = slideParts.value().TargetOfType("notesSlide");
+    if (!notes.empty()) {
       sink.EndLine();
-      if (ReadStatus failure = AppendPartText(archive, notes->target, kDrawingRules, sink)) return failure;
+      if (ReadStatus failure = AppendPartText(archive, notes, kDrawingRules, sink)) return failure;
     }
   }
   return std::nullopt;

@@ -1,5 +1,8 @@
 // The spreadsheets of Office Open XML: the workbook lists the sheets, whose cells refer to the shared strings.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "mail/attachments/document_readers.h"
@@ -10,6 +13,9 @@ namespace {
 
 // Far more than any workbook has; each sheet is a part to extract.
 constexpr std::size_t kMaxSheets = 5000;
+// Far more than any workbook has (a sheet of a million distinct strings is rare and slow to make); an empty item
+// costs six bytes of XML, and 32 MiB of them would be millions of strings to hold.
+constexpr std::size_t kMaxSharedStrings = 1000000;
 
 ReadFailure InPart(std::string_view part, ReadFailure failure) {
   failure.message = PrintableName(part) + ": " + failure.message;
@@ -47,17 +53,41 @@ class CStringItem {
   int m_run = 0;
 };
 
-ReadResult<std::vector<std::string>> ReadSharedStrings(CZipArchive& archive, std::string_view name) {
-  std::vector<std::string> strings;
+// The workbook's shared strings, one after another in one buffer: millions of small strings cost no more than their
+// bytes and four bytes each. Their text is no longer than the part's XML, which is checked to fit the offsets.
+class CSharedStrings {
+ public:
+  std::size_t Size() const { return m_ends.size(); }
+  std::string_view At(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+    return std::string_view(m_text).substr(begin, m_ends[index] - begin);
+  }
+  void Add(std::string_view text) {
+    m_text += text;
+    m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+  }
+
+ private:
+  std::string m_text;
+  std::vector<std::uint32_t> m_ends;
+};
+
+ReadResult<CSharedStrings> ReadSharedStrings(CZipArchive& archive, std::string_view name) {
+  CSharedStrings strings;
   ReadResult<std::string> xml = ReadXmlPart(archive, name);
   if (!xml.ok()) return std::move(xml.failure());
+  if (xml.value().size() >= std::size_t{0xFFFFFFFF}) return InPart(name, LimitReached("larger than 4 GiB"));
   CXmlReader reader(xml.value());
   CStringItem item;
   bool inItem = false;
   while (reader.Next()) {
     if (reader.Name() == "si" && reader.Token() != XmlToken::kText) {
       inItem = reader.Token() == XmlToken::kStart;
-      if (!inItem) strings.push_back(item.Take());
+      if (inItem) continue;
+      if (strings.Size() == kMaxSharedStrings) {
+        return InPart(name, LimitReached("more than " + std::to_string(kMaxSharedStrings) + " shared strings"));
+      }
+      strings.Add(item.Take());
     } else if (inItem) {
       item.Observe(reader);
     }
@@ -68,18 +98,16 @@ ReadResult<std::vector<std::string>> ReadSharedStrings(CZipArchive& archive, std
 
 // The text a cell shows, from its type ("t") and value ("v") or inline string; empty for booleans and errors,
 // whose stored values are codes.
-std::string CellText(std::string_view type, std::string value, std::string inlineText,
-                     const std::vector<std::string>& shared) {
+std::string CellText(std::string_view type, std::string value, std::string inlineText, const CSharedStrings& shared) {
   if (type == "inlineStr") return inlineText;
   if (type == "b" || type == "e") return {};
   if (type != "s") return value;
   if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) return {};
   const std::size_t index = std::stoul(value);
-  return index < shared.size() ? shared[index] : std::string();
+  return index < shared.Size() ? std::string(shared.At(index)) : std::string();
 }
 
-ReadStatus AppendSheet(CZipArchive& archive, std::string_view name, const std::vector<std::string>& shared,
-                       CTextSink& sink) {
+ReadStatus AppendSheet(CZipArchive& archive, std::string_view name, const CSharedStrings& shared, CTextSink& sink) {
   ReadResult<std::string> xml = ReadXmlPart(archive, name);
   if (!xml.ok()) return std::move(xml.failure());
   CXmlReader reader(xml.value());
@@ -116,43 +144,59 @@ ReadStatus AppendSheet(CZipArchive& archive, std::string_view name, const std::v
   return std::nullopt;
 }
 
+struct Sheet {
+  std::string name;
+  std::string part;
+};
+
+// The sheets' names and parts, in the workbook's order; a part listed again is listed once. Every sheet of the list
+// counts toward kMaxSheets, whether it names a part or not.
+ReadResult<std::vector<Sheet>> Sheets(CZipArchive& archive, const std::string& workbook, const CRelationships& parts) {
+  ReadResult<std::string> xml = ReadXmlPart(archive, workbook);
+  if (!xml.ok()) return std::move(xml.failure());
+  std::vector<Sheet> sheets;
+  std::unordered_set<std::string> listed;
+  std::size_t entries = 0;
+  CXmlReader reader(xml.value());
+  while (reader.Next()) {
+    if (reader.Token() != XmlToken::kStart || reader.Name() != "sheet") continue;
+    if (entries++ == kMaxSheets) {
+      return LimitReached("workbook of more than " + std::to_string(kMaxSheets) + " sheet entries");
+    }
+    std::string part = parts.TargetById(reader.Attribute("id", true).value_or(""));
+    if (!part.empty() && listed.insert(part).second) {
+      sheets.push_back({reader.Attribute("name").value_or(""), std::move(part)});
+    }
+  }
+  if (reader.Failure()) return InPart(workbook, *reader.Failure());
+  return sheets;
+}
+
 }  // namespace
 
 ReadStatus ReadXlsxText(CZipArchive& archive, CTextSink& sink) {
-  ReadResult<std::vector<Relationship>> root = ReadRelationships(archive, "");
+  ReadResult<CRelationships> root = ReadRelationships(archive, "");
   if (!root.ok()) return std::move(root.failure());
-  const Relationship* main = FindRelationshipOfType(root.value(), "officeDocument");
-  const std::string workbook = main ? main->target : "xl/workbook.xml";
-  ReadResult<std::vector<Relationship>> parts = ReadRelationships(archive, workbook);
+  std::string workbook = root.value().TargetOfType("officeDocument");
+  if (workbook.empty()) workbook = "xl/workbook.xml";
+  ReadResult<CRelationships> parts = ReadRelationships(archive, workbook);
   if (!parts.ok()) return std::move(parts.failure());
 
-  std::vector<std::string> shared;
-  if (const Relationship* strings = FindRelationshipOfType(parts.value(), "sharedStrings")) {
-    ReadResult<std::vector<std::string>> read = ReadSharedStrings(archive, strings->target);
+  CSharedStrings shared;
+  if (const std::string strings = parts.value().TargetOfType("sharedStrings"); !strings.empty()) {
+    ReadResult<CSharedStrings> read = ReadSharedStrings(archive, strings);
     if (!read.ok()) return std::move(read.failure());
     shared = std::move(read.value());
   }
 
-  ReadResult<std::string> xml = ReadXmlPart(archive, workbook);
-  if (!xml.ok()) return std::move(xml.failure());
-  // The sheets' names and parts, in the workbook's order.
-  std::vector<std::pair<std::string, std::string>> sheets;
-  CXmlReader reader(xml.value());
-  while (reader.Next()) {
-    if (reader.Token() != XmlToken::kStart || reader.Name() != "sheet") continue;
-    const Relationship* sheet = FindRelationshipById(parts.value(), reader.Attribute("id", true).value_or(""));
-    if (sheets.size() == kMaxSheets)
-      return LimitReached("workbook of more than " + std::to_string(kMaxSheets) + " sheets");
-    if (sheet) sheets.emplace_back(reader.Attribute("name").value_or(""), sheet->target);
-  }
-  if (reader.Failure()) return InPart(workbook, *reader.Failure());
-
-  for (const auto& [name, part] : sheets) {
+  ReadResult<std::vector<Sheet>> sheets = Sheets(archive, workbook, parts.value());
+  if (!sheets.ok()) return std::move(sheets.failure());
+  for (const Sheet& sheet : sheets.value()) {
     if (sink.Full()) break;
     sink.EndLine();
-    sink.Append(name);
+    sink.Append(sheet.name);
     sink.EndLine();
-    if (ReadStatus failure = AppendSheet(archive, part, shared, sink)) return failure;
+    if (ReadStatus failure = AppendSheet(archive, sheet.part, shared, sink)) return failure;
   }
   return std::nullopt;
 }

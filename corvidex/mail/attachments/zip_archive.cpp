@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 
 #include "mail/attachments/inflate.h"
 
@@ -134,6 +135,10 @@ ReadStatus CZipArchive::ReadCentralDirectory(std::uint64_t offset, std::uint64_t
     if (directory.size() - at - kCentralHeaderSize < nameLength + extraLength + commentLength) {
       return Malformed("central directory entry " + std::to_string(i) + " runs past the directory");
     }
+    if (nameLength > m_limits.maxNameBytes) {
+      return LimitReached("central directory entry " + std::to_string(i) + " has a name longer than " +
+                          std::to_string(m_limits.maxNameBytes) + " bytes");
+    }
     ZipEntry entry;
     entry.flags = Le16(directory, at + 8);
     entry.method = Le16(directory, at + 10);
@@ -161,6 +166,16 @@ ReadResult<std::string> CZipArchive::Extract(const ZipEntry& entry) {
     return LimitReached("more than " + std::to_string(m_limits.maxExtractions) + " extractions from one archive");
   }
   ++m_extractions;
+  // Memory that runs out while the entry is copied or checked ends this entry as a limit would; what was inflated
+  // before is counted already.
+  try {
+    return ExtractCounted(entry, name);
+  } catch (const std::bad_alloc&) {
+    return LimitReached(name + " too large to read (out of memory)");
+  }
+}
+
+ReadResult<std::string> CZipArchive::ExtractCounted(const ZipEntry& entry, const std::string& name) {
   if (entry.flags & kEncrypted) return Unsupported(name + " is encrypted");
   if (entry.method != kStored && entry.method != kDeflated) {
     return Unsupported(name + " uses compression method " + std::to_string(entry.method));
@@ -175,11 +190,13 @@ ReadResult<std::string> CZipArchive::Extract(const ZipEntry& entry) {
   const std::string_view compressed =
       m_bytes.substr(static_cast<std::size_t>(data), static_cast<std::size_t>(entry.compressedSize));
 
-  // The tightest of the limits that apply, and a message that names it.
+  // The tightest of the limits that apply, and a message that names it. Failed extractions count too, and may have
+  // passed maxTotalBytes by the byte that showed their limit.
   std::size_t bound = m_limits.maxEntryBytes;
   std::string limit = name + " larger than " + std::to_string(bound) + " bytes";
-  if (m_limits.maxTotalBytes - m_extracted < bound) {
-    bound = m_limits.maxTotalBytes - m_extracted;
+  const std::size_t remaining = m_extracted < m_limits.maxTotalBytes ? m_limits.maxTotalBytes - m_extracted : 0;
+  if (remaining < bound) {
+    bound = remaining;
     limit = name + ": archive expands to more than " + std::to_string(m_limits.maxTotalBytes) + " bytes";
   }
   const std::uint64_t byRatio =
@@ -193,12 +210,15 @@ ReadResult<std::string> CZipArchive::Extract(const ZipEntry& entry) {
   std::string bytes;
   if (entry.method == kStored) {
     if (compressed.size() > bound) return LimitReached(limit);
+    m_extracted += compressed.size();
     bytes.assign(compressed);
   } else {
-    ReadResult<std::string> inflated = InflateRaw(compressed, bound, static_cast<std::size_t>(entry.size));
+    std::size_t produced = 0;
+    ReadResult<std::string> inflated = InflateRaw(compressed, bound, static_cast<std::size_t>(entry.size), produced);
+    m_extracted += produced;
     if (!inflated.ok()) {
       ReadFailure& failure = inflated.failure();
-      failure.message = failure.kind == ReadFailureKind::kLimit ? limit : name + ": " + failure.message;
+      failure.message = produced > bound ? limit : name + ": " + failure.message;
       return std::move(failure);
     }
     bytes = std::move(inflated.value());
@@ -208,6 +228,5 @@ ReadResult<std::string> CZipArchive::Extract(const ZipEntry& entry) {
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
   if (crc != entry.crc) return Malformed(name + ": CRC-32 mismatch");
 #endif
-  m_extracted += bytes.size();
   return bytes;
 }

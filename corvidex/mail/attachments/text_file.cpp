@@ -79,12 +79,11 @@ std::string Decode(std::string_view bytes, std::string_view contentType, bool ht
     note = "unknown charset \"" + PrintableName(*label) + "\"";
   }
   // ISO-2022-JP is 7-bit and so valid UTF-8 too: its escape sequences tell it.
-  if (bytes.find('\x1B') == std::string_view::npos) {
-    AppendUtf8Checked(bytes, text);
-    if (text == bytes) return text;
-    text.clear();
+  if (bytes.find('\x1B') == std::string_view::npos && IsUtf8(bytes)) {
+    text.assign(bytes);
+  } else {
+    AppendUnlabelled(bytes, text);
   }
-  AppendUnlabelled(bytes, text);
   return text;
 }
 

@@ -3,7 +3,7 @@
 # attachment_archive_fuzzer (ZIP archives read as documents), seeded with the documents of tests/attachments/ as
 # their producers wrote them and repacked with stored entries; attachment_xml_fuzzer (XML as each document's part),
 # seeded with the XML parts of those documents. The archive target reads each input as a text file and as HTML too,
-# and takes hostile seeds besides: those of make_hostile_attachments (documents built to cost the most, where the
+# and takes hostile seeds besides: those of the attachment bench (documents built to cost the most, where the
 # native build has it) and large text and HTML files of the bytes that decode to the most text.
 # Both targets read with the shipped limits, and each input must cost no more than one message may cost in the mail
 # client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
@@ -52,12 +52,7 @@ done
 # bytes of UTF-8 each), of UTF-16 and of markup that gives no text.
 hostile="$out/hostile-attachments"
 rm -rf "$hostile" && mkdir -p "$hostile"
-generator="$build_root/native/bin/make_hostile_attachments"
-if [ -x "$generator" ]; then
-  "$generator" "$hostile"
-else
-  echo "no $generator (scripts/build.sh native builds it): fuzzing without its hostile documents"
-fi
+"$root/scripts/hostile-documents.sh" "$build_root" "$hostile"
 "$root/scripts/hostile-text-files.sh" "$hostile"
 cp "$hostile"/hostile-* "$archives/"
 

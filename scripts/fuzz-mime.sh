@@ -4,7 +4,7 @@
 # mail client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
 # (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb), 5 s (-timeout), for messages of up to
 # 4 MiB (-max_len). Seeds: the messages of the reader's unit test table, and messages that attach the hostile files
-# of scripts/hostile-text-files.sh and of make_hostile_attachments (where the native build has it).
+# of scripts/hostile-text-files.sh and of the attachment bench (where the native build has it).
 # Usage: scripts/fuzz-mime.sh [seconds, default 60]
 # Findings (crash-*, leak-*, timeout-*, oom-*, slow-unit-*) land in $BUILD_ROOT/fuzz/; new inputs grow a working copy
 # of the seed corpus.
@@ -27,12 +27,7 @@ cp -n "$root/tests/fuzz/corpus/mime_message"/* "$corpus"/ 2>/dev/null || true
 # Each hostile file attached to a message: up to 2 MiB in base64, larger ones as they are (8bit).
 hostile="$out/hostile-attachments"
 rm -rf "$hostile" && mkdir -p "$hostile"
-generator="$build_root/native/bin/make_hostile_attachments"
-if [ -x "$generator" ]; then
-  "$generator" "$hostile"
-else
-  echo "no $generator (scripts/build.sh native builds it): fuzzing without its hostile documents"
-fi
+"$root/scripts/hostile-documents.sh" "$build_root" "$hostile"
 "$root/scripts/hostile-text-files.sh" "$hostile"
 for file in "$hostile"/hostile-*; do
   name=$(basename "$file")

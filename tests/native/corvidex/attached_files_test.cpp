@@ -393,20 +393,20 @@ TEST(AttachedFiles, FilesThatFailAfterExtractingCountTheirWork) {
     const std::string content = Base64(c.archive);
     const AttachmentReading reading;
     CAttachedFileReader files(reading);
-    std::size_t read = 0;
-    std::optional<std::string> refusal;
+    std::optional<std::string> first, refusal;
+    std::size_t inflatedWhole = 0;  // files that failed as the first did, after inflating all of their 1 MiB
     for (int i = 0; i < 2000 && !refusal; ++i) {
       std::optional<std::string> note;
       files.Read(part, content, note);
       ASSERT_TRUE(note);
-      if (note->find("not read") != std::string::npos)
-        refusal = note;
-      else
-        ++read;
+      if (!first) first = note;
+      if (*note == *first) ++inflatedWhole;
+      if (note->find("not read") != std::string::npos) refusal = note;
     }
-    // Each file counts its archive's bytes and the 1 MiB it inflated: the 64 MiB stop a few short of 64 files.
-    EXPECT_GE(read, 60u);
-    EXPECT_LE(read, 65u);
+    // Each file counts its archive's bytes and the 1 MiB it inflated: the 64 MiB stop a few short of 64 files, and
+    // what little is left is not enough for another archive to inflate.
+    EXPECT_GE(inflatedWhole, 60u);
+    EXPECT_LE(inflatedWhole, 64u);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->rfind("attachment \"bad.docx\": not read: ", 0), 0u) << *refusal;
     EXPECT_NE(refusal->find("of 67108864 already"), std::string::npos) << *refusal;

@@ -1,6 +1,7 @@
 #include "mail/attached_files.h"
 
 #include <algorithm>
+#include <new>
 
 #include "mail/mime/mime_entity.h"
 #include "mail/mime/multipart.h"
@@ -68,37 +69,72 @@ bool HasAttachedFiles(std::string_view content, const PartHeaders& part, int dep
 
 AttachedFile CAttachedFileReader::Read(const PartHeaders& part, std::string_view content,
                                        std::optional<std::string>& note) {
+  // Memory is what a 32-bit mail client runs short of first: a file whose reading cannot have it is refused, and
+  // the message's other files are read as they would have been.
   AttachedFile file;
+  const std::size_t workBefore = m_workBytes;
+  try {
+    ReadFile(part, content, file, note);
+  } catch (const std::bad_alloc&) {
+    file.text = std::string();
+    // What was decoded before memory ran out is not known: the file counts as its bytes.
+    m_workBytes = std::max(m_workBytes, workBefore + content.size());
+    try {
+      note = "attachment \"" + LoggedName(file.name) + "\": too large to read (out of memory)";
+    } catch (const std::bad_alloc&) {
+      note.reset();
+    }
+  }
+  return file;
+}
+
+void CAttachedFileReader::ReadFile(const PartHeaders& part, std::string_view content, AttachedFile& file,
+                                   std::optional<std::string>& note) {
   file.named = part.Named();
   file.name = file.named ? *part.fileName : UnnamedFile(part.mediaType);
-  if (part.IsMessage()) return file;
+  if (part.IsMessage()) return;
   const std::string fileName = file.named ? *part.fileName : std::string();
   auto noteFile = [&](const std::string& why) { note = "attachment \"" + LoggedName(file.name) + "\": " + why; };
+  auto tookAlready = [&](std::size_t took) {
+    return "the message's attachments took " + std::to_string(took) + " of " +
+           std::to_string(m_reading.maxMessageWorkBytes) + " already";
+  };
 
   const std::size_t room =
       m_reading.maxMessageTextBytes > m_textBytes ? m_reading.maxMessageTextBytes - m_textBytes : 0;
   if (room == 0) {
     noteFile("not read: the message's attachments gave " + std::to_string(m_textBytes) + " bytes of text already");
-    return file;
+    return;
   }
-  std::string decoded;
-  std::string_view bytes = content;
-  if (part.encoding != TransferEncoding::kIdentity) bytes = decoded = DecodeTransfer(part.encoding, content);
   const std::size_t work =
       m_reading.maxMessageWorkBytes > m_workBytes ? m_reading.maxMessageWorkBytes - m_workBytes : 0;
-  if (bytes.size() > work) {
-    noteFile("not read: " + std::to_string(bytes.size()) + " bytes, and the message's attachments took " +
-             std::to_string(m_workBytes) + " of " + std::to_string(m_reading.maxMessageWorkBytes) + " already");
-    return file;
+  if (work == 0) {
+    noteFile("not read: " + tookAlready(m_workBytes));
+    return;
   }
+  // Every byte decoded or extracted counts, whether the file then gives text or not.
+  const bool encoded = part.encoding != TransferEncoding::kIdentity;
+  std::string decoded;
+  std::string_view bytes = content;
+  if (encoded) {
+    bytes = decoded = DecodeTransfer(part.encoding, content);
+    m_workBytes += bytes.size();
+  }
+  if (bytes.size() > work) {
+    noteFile("not read: " + std::to_string(bytes.size()) + " bytes, and " +
+             tookAlready(m_reading.maxMessageWorkBytes - work));
+    return;
+  }
+  if (!encoded) m_workBytes += bytes.size();
 
   AttachmentLimits limits = m_reading.limits;
   limits.maxTextBytes = std::min(limits.maxTextBytes, room);
   limits.zip.maxTotalBytes = std::min(limits.zip.maxTotalBytes, work - bytes.size());
   AttachmentText read = ReadAttachmentText(bytes, fileName, part.contentTypeValue, limits);
-  m_workBytes += bytes.size() + read.inflatedBytes;
+  m_workBytes += read.inflatedBytes;
   if (read.outcome == AttachmentOutcome::kNoReader && m_reading.external) {
     read = m_reading.external->Read(bytes, fileName, part.contentTypeValue);
+    m_workBytes += read.inflatedBytes;
     if (read.outcome == AttachmentOutcome::kText && read.text.size() > room) {
       CutText(read.text, room);
       if (read.reason.empty()) read.reason = "text cut at " + std::to_string(room) + " bytes";
@@ -116,7 +152,6 @@ AttachedFile CAttachedFileReader::Read(const PartHeaders& part, std::string_view
       break;  // a kind nothing here reads (an image, a PDF without a filter): nothing to tell
   }
   m_textBytes += file.text.size();
-  return file;
 }
 
 bool HasAttachedFiles(std::string_view raw) {

@@ -42,10 +42,15 @@ class CAttachedFileReader {
   // The file that part (a part for which IsAttachedFile holds) with content (as the message holds it, transfer
   // encoding and all) is. An embedded message gives no text here: its text is read as the message's own. What a
   // maintainer should know (a file that is malformed, past a limit, or whose text was cut) is set in note, naming
-  // the file.
+  // the file. Every byte decoded from the transfer encoding and every byte a reader reports extracting counts
+  // against maxMessageWorkBytes, whatever the outcome; a file whose reading runs out of memory gives no text and a
+  // note, never an exception.
   AttachedFile Read(const PartHeaders& part, std::string_view content, std::optional<std::string>& note);
 
  private:
+  void ReadFile(const PartHeaders& part, std::string_view content, AttachedFile& file,
+                std::optional<std::string>& note);
+
   const AttachmentReading& m_reading;
   std::size_t m_textBytes = 0;
   std::size_t m_workBytes = 0;

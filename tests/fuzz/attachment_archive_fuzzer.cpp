@@ -1,7 +1,8 @@
-// libFuzzer target for the ZIP archive reader and the document readers on top of it: any bytes, read as each kind of
-// document and as a bare archive, must give text that is valid UTF-8 without NULs or a reason of printable ASCII,
-// within the limits. Built and run by scripts/fuzz-attachments.sh; the fuzz build skips the CRC-32 check, so that
-// changed bytes inside stored entries reach the XML readers.
+// libFuzzer target for the ZIP archive reader and the readers on top of it: any bytes, read as each kind of document,
+// as a text file, as HTML and as a bare archive, must give text that is valid UTF-8 without NULs or a reason of
+// printable ASCII, within the limits. The limits are the shipped ones, so that the cost limits of the run
+// (scripts/fuzz-attachments.sh: memory, largest allocation, time) hold for what a user's mail client allows. The fuzz
+// build skips the CRC-32 check, so that changed bytes inside stored entries reach the XML readers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,22 +23,11 @@ void RequirePrintable(const std::string& reason) {
   for (const char c : reason) Require(c >= 0x20 && c <= 0x7E);
 }
 
-// Limits smaller than the shipped ones keep each run quick; their checks are the same.
-AttachmentLimits FuzzLimits() {
-  AttachmentLimits limits;
-  limits.maxTextBytes = 64 * 1024;
-  limits.zip.maxEntryBytes = 1u << 20;
-  limits.zip.maxTotalBytes = 2u << 20;
-  limits.zip.ratioFloor = 64 * 1024;
-  limits.zip.maxExtractions = 200;
-  return limits;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const AttachmentLimits limits = FuzzLimits();
+  const AttachmentLimits limits;
 
   ReadResult<CZipArchive> archive = CZipArchive::Open(bytes, limits.zip);
   if (archive.ok()) {
@@ -52,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequirePrintable(archive.failure().message);
   }
 
-  for (const char* name : {"a.docx", "a.xlsx", "a.pptx", "a.odt", "unnamed"}) {
+  for (const char* name : {"a.docx", "a.xlsx", "a.pptx", "a.odt", "a.txt", "a.html", "unnamed"}) {
     const AttachmentText read = ReadAttachmentText(bytes, name, "application/octet-stream", limits);
     std::string checked;
     AppendUtf8Checked(read.text, checked);

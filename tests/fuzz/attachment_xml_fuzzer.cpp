@@ -1,6 +1,6 @@
 // libFuzzer target for the XML reader and the document readers' rules: any bytes, as plain XML and as the XML part of
 // each kind of document (packed in a stored archive), must give valid UTF-8 text without NULs or a reason of
-// printable ASCII. Built and run by scripts/fuzz-attachments.sh.
+// printable ASCII, read with the shipped limits. Built and run by scripts/fuzz-attachments.sh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadResult<std::string> text = XmlText(xml, 4096);
   if (text.ok()) Require(text.value().size() <= 4096);
 
-  AttachmentLimits limits;
-  limits.maxTextBytes = 64 * 1024;
+  const AttachmentLimits limits;  // the shipped ones
   for (const auto& [name, package] : Packages(xml)) {
     const AttachmentText read = ReadAttachmentText(package, name, "", limits);
     RequireClean(read.text);

@@ -12,6 +12,8 @@
 // without the escape sequences of ISO-2022-JP is read as UTF-8, anything else as the message reader reads
 // unlabelled text (ISO-2022-JP or code page 932).
 // html: tags, scripts and styles are removed as from an HTML body. note: set to what a maintainer may want to know
-// (a charset the decoders do not know).
+// (a charset the decoders do not know, a cut of the file's bytes that the sink's own cut does not tell).
+// Only as much of the file is decoded as can give the text the sink still takes: four bytes of a text file, eight
+// of HTML, for each byte of room.
 void AppendTextFile(std::string_view bytes, std::string_view contentType, bool html, CTextSink& sink,
                     std::string& note);

@@ -23,6 +23,8 @@ class CTextSink {
   // True once the limit is reached: readers may stop, nothing more is kept.
   bool Full() const { return m_truncated; }
   bool Truncated() const { return m_truncated; }
+  // The bytes of text it still takes.
+  std::size_t Room() const { return m_truncated ? 0 : m_maxBytes - m_text.size(); }
   std::string Take() { return std::move(m_text); }
   const std::string& Text() const { return m_text; }
 

@@ -58,3 +58,17 @@ void AppendUtf8Checked(std::string_view bytes, std::string& out) {
     i += length;
   }
 }
+
+bool IsUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    bool complete = false;
+    i += SequenceLength(bytes, i, complete);
+    if (!complete) return false;
+  }
+  return true;
+}

@@ -91,6 +91,9 @@ class CTextBuilder {
     m_pendingSpace = false;
     if (!m_text.empty() && m_text.back() != '\n') m_text.push_back('\n');
   }
+  // True once the text passes maxBytes with a character of its own: what stands before can no longer change (only
+  // line breaks at the very end are dropped).
+  bool Passed(std::size_t maxBytes) const { return m_text.size() > maxBytes && m_text.back() != '\n'; }
   std::string Take() {
     while (!m_text.empty() && m_text.back() == '\n') m_text.pop_back();
     return std::move(m_text);
@@ -143,10 +146,12 @@ std::size_t ReadReference(std::string_view html, std::size_t at, CTextBuilder& t
 
 }  // namespace
 
-std::string HtmlToText(std::string_view html) {
+std::string HtmlToText(std::string_view html) { return HtmlToText(html, std::string::npos); }
+
+std::string HtmlToText(std::string_view html, std::size_t maxBytes) {
   CTextBuilder text;
   std::size_t i = 0;
-  while (i < html.size()) {
+  while (i < html.size() && !text.Passed(maxBytes)) {
     const char c = html[i];
     if (c == '&') {
       const std::size_t length = ReadReference(html, i, text);

@@ -144,6 +144,43 @@ TEST(AttachmentText, DecodesTextFilesInTheCharsetsMailCarries) {
   }
 }
 
+// Only as much of a text file is decoded as its text limit needs, and HTML is converted only until its text passes
+// the limit; yet at any limit the text is the whole file's text cut there, at a character.
+TEST(AttachmentText, TextCutAtAnyLimitIsTheWholeFilesTextCutThere) {
+  std::string utf8, utf16 = "\xFF\xFE", html, sjis;
+  for (int i = 0; i < 8; ++i) {
+    utf8 += kMinutes;
+    for (const char c : std::string("Line of ASCII text\r\n")) utf16 += std::string{c, '\0'};
+    html += "<p>見積書 &amp; <b>請求書</b><br></p>\n";
+    sjis += Fixture("estimate-sjis.csv");
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"UTF-8, cut inside a character", utf8, "a.txt"},
+      {"UTF-16 of ASCII, half a byte of text a byte", utf16, "a.txt"},
+      {"code page 932", sjis, "a.csv"},
+      {"HTML", html, "a.html"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = ReadAttachmentText(c.bytes, c.name, "").text;
+    ASSERT_GT(whole.size(), 100u) << c.what;
+    for (std::size_t limit = 1; limit <= whole.size(); ++limit) {
+      AttachmentLimits limits;
+      limits.maxTextBytes = limit;
+      const AttachmentText read = ReadAttachmentText(c.bytes, c.name, "", limits);
+      std::size_t end = limit;
+      while (end < whole.size() && (static_cast<unsigned char>(whole[end]) & 0xC0) == 0x80) --end;
+      ASSERT_EQ(read.text, whole.substr(0, end)) << c.what << " at " << limit;
+      ASSERT_EQ(read.reason, limit < whole.size() ? "text cut at " + std::to_string(limit) + " bytes" : "")
+          << c.what << " at " << limit;
+    }
+  }
+}
+
 TEST(AttachmentText, CutsLongTextAndRefusesLargeFiles) {
   AttachmentLimits limits;
   limits.maxTextBytes = 40;

@@ -36,6 +36,13 @@ bool CCorvidex::IndexMessage(CMessageIndexer& indexer, CodePageConverter& textCo
                          [&] { return textConverter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage); });
   };
   CMessageIndexer::Outcome outcome = index();
+  if (outcome == CMessageIndexer::Outcome::kStored && m_externalReader && m_externalReader->Stopped()) {
+    // Stop was clicked while a helper read one of the message's files: its document lacks that file's text but
+    // carries the stamp of a whole one, which no later job would make again. Without it, the next job stores the
+    // message anew.
+    m_db->RemoveMessage(utf8Path);
+    return std::exchange(m_yieldedInMessage, false);
+  }
   const std::size_t textBytes = text.size();
   bool rebuildRan = false;
   const bool putFailed = outcome == CMessageIndexer::Outcome::kFailed;

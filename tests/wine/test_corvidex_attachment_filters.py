@@ -253,6 +253,35 @@ class FiltersInAnIndexJob(unittest.TestCase):
                              ("3.eml", 'attachment "stuck.cvxhang": timed out after 3 s')]:
             self.assertIn(store.message_path("taro/受信箱", name) + ": " + reason, log)
 
+    def test_a_job_stopped_while_a_file_is_read_keeps_no_document_of_that_message(self):
+        # The converter clicks the dialog's cancel button and hangs: the job kills it at its next yield. The message
+        # would lack its file's text while its stamp said it was stored whole, so that no later job would store it
+        # again: it keeps no document, and the next job stores it.
+        root = pathlib.Path(tempfile.mkdtemp(prefix="corvidex-stopped-job-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        store = standin.Store(root / "store")
+        store.add_message("taro/受信箱", "1.eml", mail_with_file("mail 1", "first.txt", "一通目の添付\n".encode()))
+        store.add_message("taro/受信箱", "2.eml", mail_with_file("mail 2", "stop.cvxstop", b"never read\n"))
+        plugins = root / "plugins"
+        plugins.mkdir()
+        corvidex_wine.copy_binaries(plugins, [corvidex_wine.PLUGIN, "estraier.dll", "corvidex-attachment-reader.exe",
+                                              "cvx-test-converter.exe"])
+        conf = ("index=cascket\r\ndecode=mime\r\nattachments=text\r\nreindex=changed\r\n"
+                "attachmenttimelimit=600\r\nconverter.cvxstop={} --stop-job %1\r\n")
+        (plugins / "Corvidex.conf").write_bytes(conf.format(winenv.winpath(plugins / "cvx-test-converter.exe"))
+                                                .encode("ascii"))
+        script = ["select taro/受信箱", f"command {corvidex_wine.PLUGIN} {corvidex_wine.INDEX_FOLDER}"]
+        # Well within the converter's time limit: the stop ended its wait at once.
+        standin.run_standin(store, plugins=[plugins / corvidex_wine.PLUGIN], script=script, timeout=180)
+        stored = corvidex_wine.dump(plugins / "cascket").by_uri
+        uri = "cvdx:" + store.message_path("taro/受信箱", "{}.eml")
+        self.assertEqual(sorted(stored), [uri.format(1)])
+        # The next job, whose converter fails at once, stores the message (without the file's text).
+        (plugins / "Corvidex.conf").write_bytes(conf.replace("--stop-job", "--fail").format(
+            winenv.winpath(plugins / "cvx-test-converter.exe")).encode("ascii"))
+        standin.run_standin(store, plugins=[plugins / corvidex_wine.PLUGIN], script=script, timeout=180)
+        self.assertEqual(sorted(corvidex_wine.dump(plugins / "cascket").by_uri), [uri.format(1), uri.format(2)])
+
 
 if __name__ == "__main__":
     unittest.main()

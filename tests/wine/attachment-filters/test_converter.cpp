@@ -2,7 +2,9 @@
 // given to its standard output byte for byte (the text of a document, in UTF-8). With --fail it says why on its
 // error output and ends with code 3 instead, as a converter does on a file it cannot read. With --litter it first
 // leaves files behind beside the file, as converters that unpack a document do: a folder with a folder in it, and
-// files in both, one of them read-only. With --hang it prints its process id and never ends.
+// files in both, one of them read-only. With --hang it prints its process id and never ends. With --stop-job FILE it
+// clicks the cancel button of the index job's progress dialog, as a user who stops the job while a file is read,
+// and never ends.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,7 +13,26 @@
 #include <cwchar>
 #include <string>
 
+namespace {
+
+// The progress dialog of a job: a dialog with a progress bar and a cancel button.
+BOOL CALLBACK ClickCancelOfProgressDialog(HWND window, LPARAM clicked) {
+  const HWND cancel = GetDlgItem(window, IDCANCEL);
+  if (!cancel || !FindWindowExW(window, nullptr, L"msctls_progress32", nullptr)) return TRUE;
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+  *reinterpret_cast<bool*>(clicked) = true;
+  return FALSE;
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[1], L"--stop-job") == 0) {
+    bool clicked = false;
+    EnumWindows(&ClickCancelOfProgressDialog, reinterpret_cast<LPARAM>(&clicked));
+    if (!clicked) return 5;
+    Sleep(INFINITE);
+  }
   if (argc == 3 && std::wcscmp(argv[1], L"--fail") == 0) {
     std::fputs("cannot read this file: not a document\n", stderr);
     return 3;

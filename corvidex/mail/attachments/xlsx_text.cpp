@@ -16,6 +16,10 @@ constexpr std::size_t kMaxSheets = 5000;
 // Far more than any workbook has (a sheet of a million distinct strings is rare and slow to make); an empty item
 // costs six bytes of XML, and 32 MiB of them would be millions of strings to hold.
 constexpr std::size_t kMaxSharedStrings = 1000000;
+// The text of all shared strings together. A sheet gives at most the text limit (1 MiB) to the index, and a workbook
+// of 16 MiB of distinct strings is a database dump: beyond, it is not read. With the sheet being read beside it (an
+// entry of at most 32 MiB), one workbook's strings and XML stay within 64 MiB.
+constexpr std::size_t kMaxSharedStringBytes = 16u << 20;
 
 ReadFailure InPart(std::string_view part, ReadFailure failure) {
   failure.message = PrintableName(part) + ": " + failure.message;
@@ -58,6 +62,7 @@ class CStringItem {
 class CSharedStrings {
  public:
   std::size_t Size() const { return m_ends.size(); }
+  std::size_t TextBytes() const { return m_text.size(); }
   std::string_view At(std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
     return std::string_view(m_text).substr(begin, m_ends[index] - begin);
@@ -87,7 +92,12 @@ ReadResult<CSharedStrings> ReadSharedStrings(CZipArchive& archive, std::string_v
       if (strings.Size() == kMaxSharedStrings) {
         return InPart(name, LimitReached("more than " + std::to_string(kMaxSharedStrings) + " shared strings"));
       }
-      strings.Add(item.Take());
+      const std::string text = item.Take();
+      if (strings.TextBytes() + text.size() > kMaxSharedStringBytes) {
+        return InPart(name, LimitReached("shared strings of more than " + std::to_string(kMaxSharedStringBytes) +
+                                         " bytes of text"));
+      }
+      strings.Add(text);
     } else if (inItem) {
       item.Observe(reader);
     }

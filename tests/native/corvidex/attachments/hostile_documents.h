@@ -78,14 +78,8 @@ inline std::string UnmatchedSlidesPptx(int sldIds, int relationships) {
 // A spreadsheet whose shared strings part is stringsBytes bytes of empty items ("<si/>"): millions of strings out of
 // a part that compresses within the archive's ratio (a blank now and then, where a fixed sequence puts one, keeps it
 // from compressing further).
-inline std::string EmptyStringsXlsx(std::size_t stringsBytes) {
-  std::string strings = "<sst>";
-  strings.reserve(stringsBytes);
-  for (std::uint32_t state = 1; strings.size() + 12 < stringsBytes;) {
-    state = state * 1103515245u + 12345u;
-    strings += (state >> 16) % 16 == 0 ? "<si />" : "<si/>";
-  }
-  strings += "</sst>";
+// A workbook of one sheet whose shared strings part is strings (the <sst> element whole).
+inline std::string SharedStringsXlsx(const std::string& strings) {
   return MakeZip(
       {{"_rels/.rels", Rels(Relationship("rId1", "officeDocument", "xl/workbook.xml"))},
        {"xl/_rels/workbook.xml.rels", Rels(Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
@@ -94,6 +88,31 @@ inline std::string EmptyStringsXlsx(std::size_t stringsBytes) {
        {"xl/sharedStrings.xml", strings},
        {"xl/worksheets/sheet1.xml",
         "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>"}});
+}
+
+inline std::string EmptyStringsXlsx(std::size_t stringsBytes) {
+  std::string strings = "<sst>";
+  strings.reserve(stringsBytes);
+  for (std::uint32_t state = 1; strings.size() + 12 < stringsBytes;) {
+    state = state * 1103515245u + 12345u;
+    strings += (state >> 16) % 16 == 0 ? "<si />" : "<si/>";
+  }
+  return SharedStringsXlsx(strings + "</sst>");
+}
+
+// Shared strings of textBytes of letters that do not repeat (they compress about 1.6 times, as text does).
+inline std::string LongStringsXlsx(std::size_t textBytes) {
+  std::string strings = "<sst>";
+  strings.reserve(textBytes + textBytes / 8);
+  for (std::uint32_t state = 1, written = 0; written < textBytes; written += 64) {
+    strings += "<si><t>";
+    for (int i = 0; i < 64; ++i) {
+      state = state * 1103515245u + 12345u;
+      strings.push_back(static_cast<char>('a' + (state >> 16) % 26));
+    }
+    strings += "</t></si>";
+  }
+  return SharedStringsXlsx(strings + "</sst>");
 }
 
 constexpr std::size_t kBadCrcBytes = 1u << 20;

@@ -39,6 +39,8 @@ TEST(HostileDocuments, CostBoundedMemoryAndCountWhatTheyInflate) {
        AttachmentOutcome::kFailed, "presentation of more than 5000 slide entries", 0},
       {"32 MiB of empty shared strings", EmptyStringsXlsx(32u << 20), "a.xlsx", AttachmentOutcome::kFailed,
        "more than 1000000 shared strings", 0},
+      {"20 MiB of shared strings' text", LongStringsXlsx(20u << 20), "a.xlsx", AttachmentOutcome::kFailed,
+       "shared strings of more than 16777216 bytes of text", 0},
       {"1 MiB .rels failing its CRC", BadCrcDocx(), "a.docx", AttachmentOutcome::kFailed,
        "entry _rels/.rels: CRC-32 mismatch", kBadCrcBytes},
       {"the same, sniffed: its mimetype entry inflates 1 MiB more", BadCrcDocx(), "", AttachmentOutcome::kFailed,

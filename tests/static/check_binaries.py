@@ -1,4 +1,5 @@
-"""The shipped Windows binaries: their format, that they import only system DLLs, and their undecorated exports."""
+"""The shipped Windows binaries: their format, that they import only system DLLs, and their undecorated exports; and
+the full-text library that the package ships (estraier.dll built from its release sources)."""
 import os
 import re
 import subprocess
@@ -15,6 +16,12 @@ PROGRAMS = ["pickwire-send.exe", "corvidex-search.exe", "corvidex-finder.exe", "
 # Programs with a window of their own and no console.
 GUI_PROGRAMS = {"corvidex-finder.exe", "corvidex-attachment-reader.exe"}
 
+# The real full-text library's build (scripts/real-estraier.sh), whose estraier.dll of this flavour the package ships.
+REAL_ESTRAIER = os.environ.get("MAILINDEX_REAL_ESTRAIER") or ""
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+# What the package's estraier.dll may import: nothing but the two DLLs of every Windows.
+LIBRARY_DLLS = {"kernel32.dll", "msvcrt.dll"}
+
 # DLLs that every Windows installation has.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",
                "shell32.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll", "version.dll", "ws2_32.dll"}
@@ -27,6 +34,24 @@ def objdump(path):
 
 def imports(dump):
     return {name.lower() for name in re.findall(r"DLL Name: (\S+)", dump)}
+
+
+def bound_entry_points():
+    """The names that the programs bind in estraier.dll: the X-macro list of corvidex/index/estraier_api.h, each of
+    them required (CEstraierApi::Bind fails at the first one missing)."""
+    with open(os.path.join(SOURCE, "corvidex", "index", "estraier_api.h"), encoding="utf-8") as header:
+        text = header.read()
+    entries = text.split("#define ESTRAIER_ENTRY_POINTS(X)", 1)[1].split("// clang-format on", 1)[0]
+    names = re.findall(r"^\s*X\((est_\w+),", entries, re.M)
+    count = int(re.search(r"kEntryPointCount = (\d+);", text).group(1))
+    assert len(names) == count == len(set(names)), (len(names), count)
+    return names
+
+
+def library_dll(flavour):
+    """The real library's estraier.dll of a flavour (win32 or win64), or None where the build has none."""
+    path = os.path.join(REAL_ESTRAIER, flavour, "estraier.dll") if REAL_ESTRAIER else ""
+    return path if path and os.path.exists(path) else None
 
 
 def exports(dump):
@@ -60,6 +85,32 @@ class ShippedBinaries(unittest.TestCase):
         for name in self.existing(PLUGINS):
             with self.subTest(plugin=name):
                 self.assertTrue({"EDH_OnHandleEvent", "EDH_OnCmdProc"} <= exports(objdump(os.path.join(BIN, name))))
+
+
+def library_problems(path):
+    """What is wrong with an estraier.dll to ship for this flavour: its format, imports beyond LIBRARY_DLLS, entry
+    points that the programs bind and it lacks. Empty when nothing is."""
+    kind = subprocess.run(["file", "-b", path], check=True, capture_output=True, text=True).stdout
+    if not kind.startswith(PE_FORMAT) or "(DLL)" not in kind or \
+            ("Intel 80386" if ARCH != "x86_64" else "x86-64") not in kind:
+        return [f"not a {PE_FORMAT.strip()} DLL of this flavour: {kind.strip()}"]
+    dump = objdump(path)
+    imported = imports(dump)
+    problems = []
+    if not imported or not imported <= LIBRARY_DLLS:
+        problems.append(f"imports {sorted(imported)}")
+    missing = [name for name in bound_entry_points() if name not in exports(dump)]
+    if missing:
+        problems.append(f"lacks entry points that the programs bind: {missing}")
+    return problems
+
+
+class ShippedLibrary(unittest.TestCase):
+    def test_format_imports_and_the_entry_points_bound(self):
+        path = library_dll("win64" if ARCH == "x86_64" else "win32")
+        if path is None:
+            self.skipTest("no real full-text library in this build (its sources are absent)")
+        self.assertEqual(library_problems(path), [])
 
 
 if __name__ == "__main__":

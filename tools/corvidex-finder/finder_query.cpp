@@ -24,6 +24,7 @@ FinderQuery BuildFinderQuery(std::string_view boxText, const OrderChoice& choice
   result.words = std::move(understood.wordsToMark);
   result.reading = std::move(understood.reading);
   result.notUnderstood = std::move(understood.notUnderstood);
+  result.unavailable = std::move(understood.unavailable);
   result.meaning = result.query.phrase;
   for (const std::string& expression : result.query.attributeExpressions) result.meaning += "\n" + expression;
   result.order =

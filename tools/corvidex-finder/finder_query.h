@@ -31,6 +31,7 @@ struct FinderQuery {
   std::vector<std::string> words;          // the words to mark in a snippet
   std::string reading;                     // how the box was read, for the line under it
   std::vector<std::string> notUnderstood;  // pieces searched as plain words or left out
+  std::vector<std::string> unavailable;    // pieces left out that ask for a regular expression ("[RX] ^見積")
   std::string meaning;                     // phrase and expressions in one text: equal for queries that search alike
 
   // Nothing to search: no words and no condition.

@@ -113,6 +113,12 @@ void CFinderWindow::ShowReading(const FinderQuery& query) {
     for (const std::string& piece : query.notUnderstood) pieces += (pieces.empty() ? L"" : L", ") + Utf8ToWide(piece);
     line += FormatText(UiText(Text::kNotUnderstood), {pieces});
   }
+  // The package's estraier.dll has no regular expressions: a [RX] wildcard would make the whole search find nothing.
+  if (!query.unavailable.empty()) {
+    std::wstring pieces;
+    for (const std::string& piece : query.unavailable) pieces += (pieces.empty() ? L"" : L", ") + Utf8ToWide(piece);
+    line += FormatText(UiText(Text::kUnavailable), {pieces});
+  }
   SetWindowTextW(m_controls.reading, (line.empty() ? std::wstring(UiText(Text::kReadingHint)) : line).c_str());
 }
 

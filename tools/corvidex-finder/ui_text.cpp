@@ -22,6 +22,7 @@ constexpr TextPair kTexts[] = {
      L"e.g. invoice from:tanaka after:2024-01-01    F1: how to search"},
     {L"検索条件: %1", L"Searched for: %1"},
     {L"　(読み取れなかった部分: %1)", L"  (not understood: %1)"},
+    {L"　(正規表現は使えないため除外: %1)", L"  (left out, no regular expressions here: %1)"},
     {L"? 書き方(&H)", L"? &Help"},
     {L"検索の書き方", L"How to search"},
     {L"検索ボックスには語と条件をまとめて入力します。\n"

@@ -10,6 +10,7 @@ enum class Text {
   kReadingHint,    // the line under the box before a query: an example
   kReading,        // "%1": the query as it was read
   kNotUnderstood,  // "%1": the pieces searched as plain words or left out
+  kUnavailable,    // "%1": the pieces left out because they ask for a regular expression
   kHelpButton,
   kHelpTitle,
   kHelpText,

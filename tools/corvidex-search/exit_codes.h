@@ -14,6 +14,7 @@ enum ExitCode : int {
   kExitNotSendable = 7,    // the hit's URI does not make a request that Pickwire accepts
   kExitIndexBusy = 8,      // Corvidex is indexing right now: its job holds the index (try again when it has ended)
   kExitIndexDamaged = 9,   // the index is damaged (a job was killed); the next index job of Corvidex repairs it
+  kExitUnavailable = 10,   // the query asks for a regular expression ([RX], STRRX, ISTRRX), which estraier.dll lacks
 };
 
 }  // namespace corvidex_search

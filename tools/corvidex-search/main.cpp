@@ -156,6 +156,7 @@ int Run() {
   }
 
   const SearchPlan plan = PlanSearch(arguments, CurrentQueryClock());
+  if (!plan.unavailable.empty()) return Fail(kExitUnavailable, plan.unavailable);
   if (!plan.Ok()) return Fail(kExitBadArguments, plan.problem);
   if (const std::string note = ReadingNote(plan); !note.empty()) Note(note);
 

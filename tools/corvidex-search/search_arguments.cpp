@@ -119,7 +119,8 @@ const char* UsageText() {
          "               {\"rank\",\"id\",\"uri\",\"date\",\"from\",\"subject\"}, and \"attachments\"\n"
          "               when the hit names attached files\n"
          "  --attr EXPR  only documents whose attributes match EXPR, e.g. \"@author ISTRINC tanaka\"\n"
-         "               (attribute, operator, value; may be given more than once)\n"
+         "               (attribute, operator, value; may be given more than once); STRRX and ISTRRX\n"
+         "               are refused: the estraier.dll of the package has no regular expressions\n"
          "  --open N     show hit N in the mail client through Pickwire, and list only that hit\n"
          "  --           every later argument is a word, also one that begins with \"--\"\n"
          "\n"
@@ -136,6 +137,7 @@ const char* UsageText() {
          "                      attachments=text, else messages sent as multipart/mixed)\n"
          "  filename:見積書     part of the name of an attached file (attachments=text; file:, ファイル名:)\n"
          "  -from:x  -after:..  a filter with '-' is turned round\n"
+         "  [RX] pattern        refused: the estraier.dll of the package has no regular expressions\n"
          "Without a word wanted (only filters), the newest messages come first; otherwise the best matches. What\n"
          "is not understood is searched as plain words or ignored, and said on the error stream.\n"
          "\n"
@@ -149,7 +151,9 @@ const char* UsageText() {
          "  6  Pickwire is not running (the request could not be delivered)\n"
          "  7  the hit cannot be sent to Pickwire (its URI makes no request that Pickwire accepts)\n"
          "  8  Corvidex is indexing right now (try again when its job has ended)\n"
-         "  9  the index is damaged (the next index job of Corvidex repairs it)\n";
+         "  9  the index is damaged (the next index job of Corvidex repairs it)\n"
+         " 10  the query asks for a regular expression ([RX], --attr with STRRX or ISTRRX), which the\n"
+         "     estraier.dll of the package does not have\n";
 }
 
 }  // namespace corvidex_search

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attribute_expression.h"
 #include "json_string.h"
 
 namespace corvidex_search {
@@ -33,6 +34,24 @@ std::string Joined(const std::vector<std::string>& pieces) {
   return joined;
 }
 
+// What the query asks for that needs a regular expression, told the user's way; empty when nothing does.
+std::string RegularExpressionsAskedFor(const SearchArguments& arguments, const UnderstoodQuery& understood) {
+  std::string asked;
+  for (const std::string& pieces : understood.unavailable) {
+    asked += (asked.empty() ? "" : "; ") + std::string("the wildcard [RX] (\"") + pieces + "\")";
+  }
+  for (const std::string& expression : arguments.attributeExpressions) {
+    const AttributeExpressionParts parts = SplitAttributeExpression(expression);
+    if (!IsRegularExpressionOperator(parts.op)) continue;
+    asked += (asked.empty() ? "" : "; ") + std::string("the operator ") + std::string(parts.op) + " (--attr \"" +
+             expression + "\")";
+  }
+  if (asked.empty()) return {};
+  return asked +
+         ": regular expressions are not available (the estraier.dll of the package is built without them, and "
+         "would match nothing); search for words, or use STRINC, STRBW or STREW";
+}
+
 }  // namespace
 
 SearchPlan PlanSearch(const SearchArguments& arguments, const QueryClock& clock) {
@@ -44,6 +63,7 @@ SearchPlan PlanSearch(const SearchArguments& arguments, const QueryClock& clock)
                                          arguments.attributeExpressions.end());
   plan.query.maxHits = arguments.maxHits;
   if (!plan.understood.hasWords) plan.order = kNewestFirst;
+  plan.unavailable = RegularExpressionsAskedFor(arguments, plan.understood);
   if (plan.query.phrase.empty() && plan.query.attributeExpressions.empty()) {
     plan.problem = "nothing to search for: \"" + plan.queryText + "\" holds no word and no filter";
     if (!plan.understood.notUnderstood.empty())

@@ -20,10 +20,14 @@ struct SearchPlan {
   std::string order;           // the library's order expression: newest first when no word is wanted, else its
                                // own (relevance)
   std::string problem;         // not empty: there is nothing to search for, and this says why
+  std::string unavailable;     // not empty: the query asks for a regular expression (a "[RX]" word, an --attr
+                               // operator STRRX or ISTRRX), which the package's estraier.dll lacks; says which
 
   bool Ok() const { return problem.empty(); }
 };
 
+// A query that asks for a regular expression is refused as a whole (unavailable) rather than searched without it:
+// the library would match nothing for it, and the rest alone would find more than was asked for.
 SearchPlan PlanSearch(const SearchArguments& arguments, const QueryClock& clock);
 
 // A line for the console's error stream when a part of the query was not understood: how it was read and what

@@ -70,6 +70,20 @@ class QueryBuilder {
   explicit QueryBuilder(const QueryClock& clock) : clock_(clock) {}
 
   void Add(const QueryPiece& typed) {
+    if (patternPending_) {
+      patternPending_ = false;
+      if (typed.kind == QueryPiece::Kind::kWord || typed.kind == QueryPiece::Kind::kPhrase) {
+        unavailable_.back() += " " + typed.source;
+        return;
+      }
+    }
+    if (IsRegularExpressionWildcard(typed)) {
+      EndAlternatives();
+      EndNot();
+      unavailable_.push_back(typed.source);
+      patternPending_ = true;
+      return;
+    }
     if (typed.kind == QueryPiece::Kind::kAnd) return;  // words are all required anyway
     if (typed.kind == QueryPiece::Kind::kAndNot) {
       EndAlternatives();
@@ -126,6 +140,7 @@ class QueryBuilder {
     understood.wordsToMark = std::move(wordsToMark_);
     understood.hasWords = std::any_of(clauses_.begin(), clauses_.end(), [](const Clause& c) { return !c.excluded; });
     understood.notUnderstood = std::move(notUnderstood_);
+    understood.unavailable = std::move(unavailable_);
     for (const std::string& part : reading_) {
       if (!understood.reading.empty()) understood.reading += ' ';
       understood.reading += part;
@@ -135,6 +150,11 @@ class QueryBuilder {
 
  private:
   void Ignore(const std::string& source) { notUnderstood_.push_back(source); }
+
+  // "[RX]" standing alone, "-[RX]" too: the library would read the next word as a regular expression.
+  static bool IsRegularExpressionWildcard(const QueryPiece& piece) {
+    return piece.kind == QueryPiece::Kind::kWord && LowerAscii(piece.text) == "[rx]";
+  }
 
   // An ANDNOT that nothing followed is ignored.
   void EndNot() {
@@ -319,6 +339,8 @@ class QueryBuilder {
   std::vector<std::string> wordsToMark_;
   std::vector<std::string> reading_;
   std::vector<std::string> notUnderstood_;
+  std::vector<std::string> unavailable_;
+  bool patternPending_ = false;  // a "[RX]" waits for its pattern, which is left out with it
   bool lastWasPositiveWords_ = false;
   bool pendingOr_ = false;
   bool pendingNot_ = false;  // an ANDNOT waits for the piece it leaves out

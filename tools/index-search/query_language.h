@@ -27,6 +27,8 @@ struct UnderstoodQuery {
   std::string reading;                   // the query as understood, in the language itself (UTF-8), dates as
                         // days: "from:山田 紅葉 OR 温泉 -広告 after:2009-08-01 before:2009-09-01"
   std::vector<std::string> notUnderstood;  // pieces as typed that were ignored or searched as plain words
+  std::vector<std::string> unavailable;    // pieces as typed that ask for a regular expression ("[RX] ^見積"), left
+                                           // out of the search: the package's estraier.dll has none
 };
 
 // Reads a query (UTF-8, anything at all). Never fails:
@@ -54,6 +56,10 @@ struct UnderstoodQuery {
 // - full-width forms are the same as their ASCII ones (ｆｒｏｍ：, the ideographic space, “ ” and ＂, full-width
 //   digits), and a yen sign parts folders like a backslash.
 // - with nothing wanted but words left out, the phrase starts from every document ("[UVSET] ANDNOT 広告").
+// - the library's wildcard "[RX]" (a word of its own, letter case ignored) and the word or phrase after it, its
+//   pattern, are left out and listed in unavailable: the package's estraier.dll is built without regular
+//   expressions, and the library would expand the wildcard to nothing, so that the whole search found nothing.
+//   Brackets anywhere else are spaces, so that no other special phrase of the library ([UVSET], [BW]) is made.
 // The clock is kept to the years up to 9999 and to offsets of at most a day.
 UnderstoodQuery UnderstandQuery(std::string_view utf8, const QueryClock& clock);
 

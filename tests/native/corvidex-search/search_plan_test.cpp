@@ -55,6 +55,29 @@ TEST(SearchPlan, TellsHowAQueryWasReadOnlyWhenSomethingWasNotUnderstood) {
             "read as: 紅葉 \"after:2009-13\" (not understood, ignored or searched as words: after:2009-13, OR)");
 }
 
+// The package's estraier.dll has no regular expressions: a query that asks for one is refused whole, naming what
+// asked, rather than searched without it.
+TEST(SearchPlan, RefusesWhatNeedsARegularExpressionNamingIt) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> named;  // empty: not refused
+  } cases[] = {
+      {{"--attr", "@title ISTRRX ^re:", "見積"}, {"the operator ISTRRX", "--attr \"@title ISTRRX ^re:\""}},
+      {{"--attr", "@author !strrx a", "--attr", "@title STRRX b"}, {"operator !strrx", "operator STRRX"}},
+      {{"見積", "[RX]", "^inv"}, {"the wildcard [RX] (\"[RX] ^inv\")"}},
+      {{"--attr", "@title ISTRINC rx", "STRRX", "[BW]"}, {}},
+  };
+  for (const auto& c : cases) {
+    const SearchPlan plan = Plan(c.args);
+    SCOPED_TRACE(plan.queryText);
+    EXPECT_EQ(plan.unavailable.empty(), c.named.empty()) << plan.unavailable;
+    for (const std::string& named : c.named) EXPECT_NE(plan.unavailable.find(named), std::string::npos) << named;
+    if (!c.named.empty()) {
+      EXPECT_NE(plan.unavailable.find("regular expressions are not available"), std::string::npos);
+    }
+  }
+}
+
 TEST(SearchPlan, JsonGivesTheQueryAsUnderstood) {
   const SearchPlan plan = Plan({"ｆｒｏｍ：山田", "date:2009-08", "a\"b", "--attr", "@cc ISTRINC x"});
   EXPECT_EQ(FormatQueryJson(plan),

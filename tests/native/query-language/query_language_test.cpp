@@ -198,6 +198,40 @@ TEST(QueryLanguage, HasAttachmentNamesTheExpressionForDocumentsThatNameTheirFile
   }
 }
 
+// The package's estraier.dll has no regular expressions: its wildcard [RX] would expand to nothing and the whole
+// phrase would find nothing. The wildcard and its pattern are left out, listed apart from what was not understood,
+// and the rest is searched.
+TEST(QueryLanguage, TheRegularExpressionWildcardIsLeftOutWithItsPattern) {
+  const struct {
+    const char* name;
+    const char* query;
+    const char* phrase;
+    Strings unavailable;
+    Strings notUnderstood;
+  } cases[] = {
+      {"with its pattern", "見積 [RX] ^inv.*e$", "見積", {"[RX] ^inv.*e$"}, {}},
+      {"small letters and full width", "［ｒｘ］ ^a 紅葉", "紅葉", {"[rx] ^a"}, {}},
+      {"a quoted pattern", "[RX] \"a b\" c", "c", {"[RX] \"a b\""}, {}},
+      {"left out itself", "-[RX] ^a b", "b", {"-[RX] ^a"}, {}},
+      {"at the end, no pattern", "a [RX]", "a", {"[RX]"}, {}},
+      {"a filter is no pattern", "[RX] from:山田", "", {"[RX]"}, {}},
+      {"twice", "[RX] a [RX] b", "", {"[RX] a", "[RX] b"}, {}},
+      {"an OR before it has nothing to join", "a OR [RX] b", "a", {"[RX] b"}, {"OR"}},
+      {"inside a word or a phrase it is no wildcard", "x[RX] \"[RX] y\"", "x RX AND RX y", {}, {}},
+      {"the other wildcards are words", "[BW] [EW]", "BW AND EW", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UnderstoodQuery understood = UnderstandQuery(c.query, kJapanNoon);
+    EXPECT_EQ(understood.query.phrase, c.phrase);
+    EXPECT_EQ(understood.unavailable, c.unavailable);
+    EXPECT_EQ(understood.notUnderstood, c.notUnderstood);
+    if (!c.unavailable.empty()) {
+      EXPECT_EQ(understood.reading.find("RX"), std::string::npos) << understood.reading;
+    }
+  }
+}
+
 TEST(QueryLanguage, ANulInTheQueryNeverCutsThePhrase) {
   const UnderstoodQuery understood = UnderstandQuery(std::string_view("a\0b", 3), kJapanNoon);
   EXPECT_EQ(understood.query.phrase, "a AND b");

@@ -8,7 +8,9 @@
 # Both targets read with the shipped limits, and each input must cost no more than one message may cost in the mail
 # client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
 # (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb: the largest block a message may ask for in
-# a fragmented address space), 5 s (-timeout), for inputs of up to 4 MiB (-max_len: a large attachment, and the
+# a fragmented address space), 15 s under the sanitizers (-timeout: a second of the shipped build, which runs
+# about 15 times as fast as this one; a 2.8 MB message that this build read in 3 s alone, and past 5 s on a busy
+# machine, takes 0.2 s in a plain -O2 build), for inputs of up to 4 MiB (-max_len: a large attachment, and the
 # largest input whose reading stays well inside those limits under the sanitizers). A finding against them is a
 # message that costs a user's client more than an ordinary one.
 # Usage: scripts/fuzz-attachments.sh [seconds per target, default 60]
@@ -62,7 +64,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 run() {
   local target=$1 corpus=$2; shift 2
   echo "== $target for ${seconds}s"
-  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=5 -rss_limit_mb=512 \
+  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=512 \
     -malloc_limit_mb=160 -report_slow_units=2 -print_final_stats=1 "$@" "$corpus")
 }
 run attachment_archive_fuzzer "$archives"

@@ -2,8 +2,10 @@
 # Builds the fuzz target of the decoding message reader (with and without attached files read) with clang (libFuzzer, AddressSanitizer, UBSan) and runs it.
 # It reads attached files with the shipped limits, and each input must cost no more than one message may cost in the
 # mail client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
-# (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb), 5 s (-timeout), for messages of up to
-# 4 MiB (-max_len). Seeds: the messages of the reader's unit test table, and messages that attach the hostile files
+# (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb), 15 s under the sanitizers (-timeout: a
+# second of the shipped build, which runs about 15 times as fast as this one: a 2.8 MB message that this build read
+# in 3 s alone, and past 5 s on a busy machine, takes 0.2 s in a plain -O2 build), for messages of up to 4 MiB
+# (-max_len). Seeds: the messages of the reader's unit test table, and messages that attach the hostile files
 # of scripts/hostile-text-files.sh and of the attachment bench (where the native build has it).
 # Usage: scripts/fuzz-mime.sh [seconds, default 60]
 # Findings (crash-*, leak-*, timeout-*, oom-*, slow-unit-*) land in $BUILD_ROOT/fuzz/; new inputs grow a working copy
@@ -51,6 +53,6 @@ done
 # that the memory measured is what the reader holds.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 echo "== $target for ${seconds}s"
-(cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=5 -rss_limit_mb=512 \
+(cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=512 \
   -malloc_limit_mb=160 -report_slow_units=2 -dict="$root/tests/fuzz/mime_message.dict" -print_final_stats=1 \
   "$corpus")

@@ -6,13 +6,14 @@
 # and takes hostile seeds besides: those of the attachment bench (documents built to cost the most, where the
 # native build has it) and large text and HTML files of the bytes that decode to the most text.
 # Both targets read with the shipped limits, and each input must cost no more than one message may cost in the mail
-# client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
-# (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb: the largest block a message may ask for in
-# a fragmented address space), 15 s under the sanitizers (-timeout: a second of the shipped build, which runs
-# about 15 times as fast as this one; a 2.8 MB message that this build read in 3 s alone, and past 5 s on a busy
-# machine, takes 0.2 s in a plain -O2 build), for inputs of up to 4 MiB (-max_len: a large attachment, and the
-# largest input whose reading stays well inside those limits under the sanitizers). A finding against them is a
-# message that costs a user's client more than an ordinary one.
+# client's 32-bit process (2 GiB of address space, shared with the client): 128 MiB of heap at most for one input
+# (tests/fuzz/input_heap.h; -rss_limit_mb=2048 only guards the process, whose corpus in memory grows to hundreds of
+# megabytes), no single allocation over 160 MiB (-malloc_limit_mb: the largest block a message may ask for in a
+# fragmented address space), 15 s under the sanitizers (-timeout: a second of the shipped build, which runs about
+# 15 times as fast as this one; a 2.8 MB message that this build read in 3 s alone, and past 5 s on a busy machine,
+# takes 0.2 s in a plain -O2 build), for inputs of up to 4 MiB (-max_len: a large attachment, and the largest input
+# whose reading stays well inside those limits under the sanitizers). A finding against them is a message that
+# costs a user's client more than an ordinary one.
 # Usage: scripts/fuzz-attachments.sh [seconds per target, default 60]
 # Findings (crash-*, leak-*, timeout-*, oom-*, slow-unit-*) land in $BUILD_ROOT/fuzz/; new inputs grow working
 # corpora there.
@@ -64,7 +65,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 run() {
   local target=$1 corpus=$2; shift 2
   echo "== $target for ${seconds}s"
-  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=512 \
+  (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=2048 \
     -malloc_limit_mb=160 -report_slow_units=2 -print_final_stats=1 "$@" "$corpus")
 }
 run attachment_archive_fuzzer "$archives"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the decoding message reader (with and without attached files read) with clang (libFuzzer, AddressSanitizer, UBSan) and runs it.
-# It reads attached files with the shipped limits, and each input must cost no more than one message may cost in the
-# mail client's 32-bit process (2 GiB of address space, shared with the client): 512 MiB of memory at most
-# (-rss_limit_mb), no single allocation over 160 MiB (-malloc_limit_mb), 15 s under the sanitizers (-timeout: a
-# second of the shipped build, which runs about 15 times as fast as this one: a 2.8 MB message that this build read
-# in 3 s alone, and past 5 s on a busy machine, takes 0.2 s in a plain -O2 build), for messages of up to 4 MiB
+# Builds the fuzz target of the decoding message reader (with and without attached files read) with clang
+# (libFuzzer, AddressSanitizer, UBSan) and runs it. It reads attached files with the shipped limits, and each input
+# must cost no more than one message may cost in the mail client's 32-bit process (2 GiB of address space, shared
+# with the client): 128 MiB of heap at most for one input (tests/fuzz/input_heap.h; -rss_limit_mb=2048 only guards
+# the process, whose corpus in memory grows to hundreds of megabytes), no single allocation over 160 MiB
+# (-malloc_limit_mb), 15 s under the sanitizers (-timeout: a second of the shipped build, which runs about 15 times
+# as fast as this one: a 2.8 MB message that this build read in 3 s alone, and past 5 s on a busy machine, takes
+# 0.2 s in a plain -O2 build), for messages of up to 4 MiB
 # (-max_len). Seeds: the messages of the reader's unit test table, and messages that attach the hostile files
 # of scripts/hostile-text-files.sh and of the attachment bench (where the native build has it).
 # Usage: scripts/fuzz-mime.sh [seconds, default 60]
@@ -53,6 +55,6 @@ done
 # that the memory measured is what the reader holds.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 echo "== $target for ${seconds}s"
-(cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=512 \
+(cd "$out" && "./$target" -max_total_time="$seconds" -max_len=4194304 -timeout=15 -rss_limit_mb=2048 \
   -malloc_limit_mb=160 -report_slow_units=2 -dict="$root/tests/fuzz/mime_message.dict" -print_final_stats=1 \
   "$corpus")

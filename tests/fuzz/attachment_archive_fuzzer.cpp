@@ -12,6 +12,7 @@
 #include "mail/attachments/attachment_text.h"
 #include "mail/attachments/zip_archive.h"
 #include "mail/charset/utf8.h"
+#include "input_heap.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void RequirePrintable(const std::string& reason) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const input_heap::CInputHeap heap;  // what reading this input holds at once, checked at its end
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const AttachmentLimits limits;
 

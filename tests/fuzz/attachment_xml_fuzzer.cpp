@@ -13,6 +13,7 @@
 #include "mail/attachments/xml_reader.h"
 #include "mail/attachments/xml_text.h"
 #include "mail/charset/utf8.h"
+#include "input_heap.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ std::vector<std::pair<const char*, std::string>> Packages(const std::string& xml
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const input_heap::CInputHeap heap;  // what reading this input holds at once, checked at its end
   const std::string xml(reinterpret_cast<const char*>(data), size);
 
   CXmlReader reader(xml);

@@ -12,6 +12,7 @@
 #include "mail/charset/utf8.h"
 #include "mail/mail_message.h"
 #include "mail/mime_message.h"
+#include "input_heap.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void RequireCleanText(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const input_heap::CInputHeap heap;  // what reading this input holds at once, checked at its end
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
 
   const DecodedMessage decoded = ReadMimeMessage(raw);

@@ -189,7 +189,13 @@ void CBatchWriter::Store(const std::vector<const QueuedMessage*>& messages, Outc
   CMessageIndexer indexer(m_recent, m_skipUnchanged, m_format);
   indexer.SetExternalReader(m_externalReader);
   std::vector<std::string> indexRemovals;
+  bool stopped = false;
   for (const QueuedMessage* message : messages) {
+    // The writer is asked to stop: a message read now would lack its attached files' text.
+    if (ReadingStopped()) {
+      stopped = true;
+      break;
+    }
     const char* const path = message->utf8Path.c_str();
     const std::string_view raw(message->rawText);
     // Current in the index already: nothing to store (a newer one in the recent database is checked by the
@@ -197,7 +203,15 @@ void CBatchWriter::Store(const std::vector<const QueuedMessage*>& messages, Outc
     if (m_skipUnchanged && m_index.IsOpen() && !m_recent.HasMessage(path) &&
         m_index.StoredSourceStamp(path) == indexer.Stamp(raw))
       continue;
-    switch (indexer.Index(path, raw, [&] { return m_utf8Text(raw); })) {
+    const CMessageIndexer::Outcome indexed = indexer.Index(path, raw, [&] { return m_utf8Text(raw); });
+    if (indexed != CMessageIndexer::Outcome::kFailed && ReadingStopped()) {
+      // A file of this message was not read because of the stop: its document, stamped as made from this text,
+      // would never be made again. Without it, the message is new mail (or changed) to the next writer.
+      if (indexed == CMessageIndexer::Outcome::kStored) m_recent.RemoveMessage(path);
+      stopped = true;
+      break;
+    }
+    switch (indexed) {
       case CMessageIndexer::Outcome::kStored:
         ++outcome.stored;
         break;
@@ -218,7 +232,11 @@ void CBatchWriter::Store(const std::vector<const QueuedMessage*>& messages, Outc
     }
   }
   if (!indexRemovals.empty()) RemoveFromIndex(indexRemovals, outcome);
+  // As a stop during a wait for readers ends the batch: the rest of its work is done again by a later writer.
+  if (stopped && outcome.fault == Fault::kNone) Fail(outcome, Fault::kBusy, 0);
 }
+
+bool CBatchWriter::ReadingStopped() const { return m_externalReader && m_externalReader->Stopped(); }
 
 void CBatchWriter::FindUnstamped(const UpdateBatch& batch, Outcome& outcome) {
   // Only whether a document exists, one lookup of its URI each: a new message has none. One made otherwise (an

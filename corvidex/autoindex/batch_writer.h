@@ -69,6 +69,8 @@ class CBatchWriter {
   // a lock is never waited for but through busyWait. A failure closes both databases.
   Outcome Write(const UpdateBatch& batch, bool storeFollows = false);
   // What reads the attached files that no built-in reader knows (not owned; null: none), when the format reads them.
+  // Once it says it was stopped, a store batch ends as busy, and the message whose file it did not read is left
+  // without a document in the recent database.
   void SetExternalReader(IExternalAttachmentReader* reader) { m_externalReader = reader; }
   // Closes both databases if open (flushing what was stored); false when a close failed.
   bool Close();
@@ -88,6 +90,8 @@ class CBatchWriter {
   // The messages of a sweep whose documents were not made from their texts as they are now.
   std::vector<const QueuedMessage*> Changed(const UpdateBatch& batch);
   void Store(const std::vector<const QueuedMessage*>& messages, Outcome& outcome);
+  // The reader of attached files was stopped (the writer is asked to stop): no message is stored after that.
+  bool ReadingStopped() const;
   void FindUnstamped(const UpdateBatch& batch, Outcome& outcome);
   // The URIs of the documents of the folder's own messages not among the batch's paths, in either database.
   void FindAbsent(const UpdateBatch& batch, std::vector<std::string>& recentUris, std::vector<std::string>& indexUris);

@@ -19,7 +19,8 @@ class CUpdateWorker::CLock {
 
 namespace {
 
-// Longest a stop waits for the batch being written: a close of a large index flushes for seconds.
+// Longest a stop waits for the batch being written: a close of a large index flushes for seconds. A helper reading
+// an attached file is not waited for (the reader's yield ends it).
 constexpr DWORD kStopWaitMilliseconds = 15000;
 // A reader holds the index for a search (a fraction of a second); the writer tries again this often, for this
 // long, before it gives the batch up as busy (another program that keeps the index open).
@@ -174,9 +175,14 @@ void CUpdateWorker::Run() {
         return converter.Convert(text.c_str(), kClientCodePage, kUtf8CodePage);
       },
       busyWait);
-  // Made and used on this thread only: the job's reader is the job's.
+  // Made and used on this thread only: the job's reader is the job's. A helper reading a file when the plug-in
+  // unloads is killed within a slice of its wait, and no other is started: the stop does not wait for one.
+  const auto notStopped = [this] {
+    const CLock lock(m_section);
+    return !m_stop;
+  };
   const std::unique_ptr<IExternalAttachmentReader> externalReader =
-      m_format == DocumentFormat::kDecodedWithFiles ? MakeExternalAttachmentReader() : nullptr;
+      m_format == DocumentFormat::kDecodedWithFiles ? MakeExternalAttachmentReader(notStopped) : nullptr;
   writer.SetExternalReader(externalReader.get());
   for (;;) {
     UpdateBatch batch;

@@ -66,7 +66,7 @@ HelperRun RunHelper(const std::wstring& program, const std::wstring& folder, con
   ResumeThread(started.thread.Get());
   started.thread.Reset();
 
-  const ULONGLONG deadline = GetTickCount64() + ULONGLONG{limits.timeLimitSeconds} * 1000;
+  const ULONGLONG deadline = GetTickCount64() + ULONGLONG{limits.timeLimitMilliseconds};
   bool memoryReported = false;
   for (;;) {
     const DWORD waited = WaitForSingleObject(started.process.Get(), kHelperWaitSliceMilliseconds);

@@ -7,7 +7,7 @@
 #include <string>
 
 struct HelperLimits {
-  unsigned timeLimitSeconds = 30;
+  unsigned timeLimitMilliseconds = 30'000;
   std::uint64_t memoryLimitBytes = std::uint64_t{256} << 20;
 };
 

@@ -5,16 +5,15 @@
 
 #include <atomic>
 
+#include "external/folder_cleanup.h"
 #include "external/kernel_handle.h"
+#include "external/private_folder_name.h"
 #include "external/wide_text.h"
 
 namespace {
 
-std::wstring Hex(unsigned value) {
-  wchar_t text[9] = {};
-  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = L"0123456789abcdef"[value & 0xF];
-  return text;
-}
+constexpr ULONGLONG kRemoveRetryMilliseconds = 2000;
+constexpr DWORD kRemovePauseMilliseconds = 50;
 
 // The text form of the user's own SID (S-1-5-21-...); empty when it cannot be had.
 std::wstring UserSid() {
@@ -53,23 +52,6 @@ class CPrivateDescriptor {
   PSECURITY_DESCRIPTOR m_descriptor = nullptr;
 };
 
-// A search of a folder's entries, closed with its owner.
-class CFileSearch {
- public:
-  CFileSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found)
-      : m_search(FindFirstFileW(pattern.c_str(), &found)) {}
-  ~CFileSearch() {
-    if (m_search != INVALID_HANDLE_VALUE) FindClose(m_search);
-  }
-  CFileSearch(const CFileSearch&) = delete;
-  CFileSearch& operator=(const CFileSearch&) = delete;
-  bool Found() const { return m_search != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAW& found) { return FindNextFileW(m_search, &found) != FALSE; }
-
- private:
-  HANDLE m_search;
-};
-
 }  // namespace
 
 CPrivateFolder::~CPrivateFolder() { Remove(); }
@@ -86,8 +68,8 @@ bool CPrivateFolder::Create() {
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
   DWORD error = 0;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::wstring path = std::wstring(temporary) + L"cvx-" + Hex(GetCurrentProcessId()) + L"-" +
-                              Hex(counter.fetch_add(1)) + L"-" + Hex(GetTickCount());
+    const std::string name = PrivateFolderName(GetCurrentProcessId(), counter.fetch_add(1), GetTickCount());
+    const std::wstring path = std::wstring(temporary) + std::wstring(name.begin(), name.end());
     if (CreateDirectoryW(path.c_str(), descriptor.Get() ? &attributes : nullptr)) {
       m_path = path + L"\\";
       return true;
@@ -138,15 +120,9 @@ std::optional<std::string> CPrivateFolder::ReadFile(std::string_view name, std::
 
 void CPrivateFolder::Remove() {
   if (m_path.empty()) return;
-  // A process killed a moment ago may still hold a file for the few milliseconds its end takes.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    WIN32_FIND_DATAW found;
-    CFileSearch search(m_path + L"*", found);
-    for (bool more = search.Found(); more; more = search.Next(found)) {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((m_path + found.cFileName).c_str());
-    }
-    if (RemoveDirectoryW(m_path.c_str())) break;
-    Sleep(20);
-  }
+  // A process killed a moment ago may still hold a file for the while its end takes, and a virus scanner may hold
+  // one it is looking at: the removal is tried again for that long.
+  const ULONGLONG deadline = GetTickCount64() + kRemoveRetryMilliseconds;
+  while (!RemoveFolderTree(m_path) && GetTickCount64() < deadline) Sleep(kRemovePauseMilliseconds);
   m_path.clear();
 }

@@ -35,7 +35,9 @@ struct AttachmentReading {
 // Reads the files of one message in turn, keeping count of the text they gave.
 class CAttachedFileReader {
  public:
-  explicit CAttachedFileReader(const AttachmentReading& reading) : m_reading(reading) {}
+  explicit CAttachedFileReader(const AttachmentReading& reading) : m_reading(reading) {
+    if (m_reading.external) m_reading.external->StartMessage();
+  }
 
   // The file that part (a part for which IsAttachedFile holds) with content (as the message holds it, transfer
   // encoding and all) is. An embedded message gives no text here: its text is read as the message's own. What a

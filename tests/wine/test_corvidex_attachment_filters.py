@@ -9,7 +9,9 @@ import json
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
+import time
 import unittest
 
 import corvidex_wine
@@ -135,6 +137,59 @@ class AttachmentFilters(unittest.TestCase):
         # With the filters off, an extension without a converter starts no helper at all.
         off = self.read(["attachmentfilters=off"], self.write("report2.cvxt", "x\n"))
         self.assertEqual([(r["outcome"], r["starts"]) for r in off], [("no-reader", 0)])
+
+    def test_messages_of_many_files_whose_reader_hangs_or_fails_cost_a_few_helpers(self):
+        # Messages of twelve files each, as a crafted message has thousands: a kind whose filter hung once, or whose
+        # converter failed three times in a row, is not run again in the job; a message starts eight helpers at
+        # most.
+        converter = winenv.winpath(winenv.binary("cvx-test-converter.exe"))
+        hanging = [self.write(f"x{i}.cvxhang", "a\n") for i in range(12)]
+        failing = [self.write(f"x{i}.cvxbad", "x") for i in range(12)]
+        good = [self.write(f"r{i}.cvxt", f"text {i}\n") for i in range(12)]
+        results = self.read(["attachmenttimelimit=2", f"converter.cvxbad={converter} --fail %1"],
+                            *hanging, *failing, *good, options=["--files-per-message=12"], timeout=300)
+        self.assertEqual(len(results), 36)
+        self.assertEqual(results[0]["reason"], "timed out after 2 s (filter killed)")
+        self.assertEqual({r["reason"] for r in results[1:12]}, {"not read: .cvxhang timed out earlier in this job"})
+        self.assertEqual([r["reason"].split(":")[0] for r in results[12:15]],
+                         ["converter cvx-test-converter.exe failed (exit code 3)"] * 3)
+        self.assertEqual({r["reason"] for r in results[15:24]},
+                         {"not read: .cvxbad failed 3 times in a row earlier in this job"})
+        self.assertEqual([r["text"] for r in results[24:32]], [f"text {i}" for i in range(8)])
+        self.assertEqual({(r["outcome"], r["reason"]) for r in results[32:]},
+                         {("failed", "not read: the message's files started 8 helper programs already")})
+        self.assertEqual([r["starts"] for r in results[::12]] + [results[-1]["starts"]], [1, 2, 5, 12])
+
+    def test_private_folders_go_whole_and_those_of_clients_that_no_longer_run_are_swept(self):
+        temp = os.path.join(self.folder, "temp")
+        os.mkdir(temp)
+        # A process that runs meanwhile: its folders are its own.
+        pid_file = pathlib.Path(self.folder, "pid.txt")
+        with open(pid_file, "wb") as out:
+            live = winenv.popen(winenv.binary("cvx-test-converter.exe"), ["--hang"], stdout=out,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(live.wait)
+        self.addCleanup(live.kill)
+        deadline = time.monotonic() + winenv.scaled(60)
+        while not pid_file.read_bytes().endswith(b"\n") and time.monotonic() < deadline:
+            time.sleep(0.1)
+        live_pid = int(pid_file.read_bytes())
+        # A client that died while a helper read a file left its folder; no process has its id.
+        left_over, kept, other = "cvx-7ffffff0-00000003-0012abcd", f"cvx-{live_pid:08x}-00000000-00000001", "cvx-other"
+        for name in (left_over, kept, other):
+            os.makedirs(os.path.join(temp, name, "unpacked"))
+            for file in ("attachment.doc", os.path.join("unpacked", "content.xml")):
+                path = os.path.join(temp, name, file)
+                with open(path, "w") as f:
+                    f.write("copy of an attachment")
+                os.chmod(path, 0o444)  # read-only to Windows
+        converter = winenv.winpath(winenv.binary("cvx-test-converter.exe"))
+        [result] = self.read([f"converter.cvxlit={converter} --litter %1"], self.write("doc.cvxlit", "unpacked text"),
+                             options=[f"--temp={winenv.winpath(temp)}"])
+        self.assertEqual((result["outcome"], result["text"]), ("text", "unpacked text"))
+        # The read's own folder went with what the converter left in it.
+        self.assertEqual(sorted(os.listdir(temp)), sorted([kept, other]))
+        self.assertTrue(os.path.exists(os.path.join(temp, kept, "unpacked", "content.xml")))
 
 
 def mail_with_file(subject, file_name, data):

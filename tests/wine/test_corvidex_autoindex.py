@@ -4,6 +4,7 @@ The plug-in folder is laid out as on a user's machine: Corvidex.dll with its ind
 corvidex-search.exe and corvidex-finder.exe. The user is idle throughout unless a test makes input: nobody touches
 the virtual display, so the client's idle clock (GetLastInputInfo) only grows.
 """
+import pathlib
 import shutil
 import time
 import unittest
@@ -14,6 +15,7 @@ import index_holder
 import standin
 import winenv
 from finder_window import FinderWindow
+from test_corvidex_attachment_filters import mail_with_file
 
 SEARCH, FINDER = "corvidex-search.exe", "corvidex-finder.exe"
 INDEX_FOLDER = cw.INDEX_FOLDER_NAME
@@ -24,6 +26,17 @@ CONF = f"index={INDEX_FOLDER}\nreindex=changed\ndecode=mime\nautoindex=on\nsearc
 
 def message(subject, body):
     return f"From: 山田 <yamada@example.jp>\r\nSubject: {subject}\r\nDate: Mon, 1 Jan 2024 09:00:00 +0900\r\n\r\n{body}\r\n"
+
+
+def command_lines():
+    """The command lines of the processes that run (Wine's show the Windows program's)."""
+    lines = []
+    for path in pathlib.Path("/proc").glob("[0-9]*/cmdline"):
+        try:
+            lines.append(path.read_bytes().replace(b"\0", b" "))
+        except OSError:
+            pass  # ended meanwhile
+    return lines
 
 
 class QuietUpdates(unittest.TestCase):
@@ -210,6 +223,38 @@ class QuietUpdates(unittest.TestCase):
         # The quiet update's recent mail was merged into the index by the job, and its database removed after.
         self.assertEqual(len(cw.dump(str(self.index)).by_uri), 80)
         self.assertFalse(self.recent.exists())
+
+    def test_a_close_while_a_helper_reads_a_file_ends_it_and_leaves_no_folder_nor_a_document_without_the_file(self):
+        # A converter that never ends reads the file of new mail when the client closes: the unload kills it at
+        # once, removes its folder, and the message gets no document that would pass for current without the file.
+        converter = winenv.winpath(winenv.binary("cvx-test-converter.exe"))
+        (self.plugins / "Corvidex.conf").write_bytes(
+            (CONF + f"attachments=text\nattachmenttimelimit=600\nconverter.cvxslow={converter} --hang %1\n")
+            .encode("cp932"))
+        shutil.copy(winenv.binary("corvidex-attachment-reader.exe"), self.plugins)
+        plain = self.store.add_message(INBOX, "0001.eml", message("見積のお願い", "紅葉狩りの件"))
+        slow = self.store.add_message(INBOX, "0002.eml", mail_with_file("会議", "notes.cvxslow", b"minutes"))
+        # The user's temporary folder where Wine keeps it, now or in older prefixes.
+        temporary = [folder for user in pathlib.Path(winenv.PREFIX, "drive_c", "users").iterdir()
+                     for folder in (user / "Temp", user / "AppData" / "Local" / "Temp")]
+        made = lambda: {f for t in temporary if t.is_dir() for f in t.glob("cvx-*")}
+        before = made()  # left by clients that were killed: the start sweeps them
+        reading = lambda: [f for f in made() - before if (f / "attachment.cvxslow").exists()]
+        with self.start([f"select {INBOX}"]) as client:
+            client.wait_ready()
+            deadline = time.monotonic() + winenv.scaled(60)
+            while not reading() and time.monotonic() < deadline:
+                time.sleep(0.1)
+            self.assertTrue(reading(), "no helper read the file")
+            time.sleep(0.5)  # the converter runs
+            start = time.monotonic()
+            client.stop()
+            print(f"\nthe client quit {time.monotonic() - start:.1f} s after it was asked to, a helper reading a file")
+        self.assertEqual(made() - before, set())
+        ours = [converter.encode(), winenv.winpath(self.plugins / "corvidex-attachment-reader.exe").encode()]
+        self.assertFalse([c for c in command_lines() if any(program in c for program in ours)])
+        self.assertNotIn("cvdx:" + slow, self.indexed_uris())
+        self.assertIn("cvdx:" + plain, self.indexed_uris())
 
     def test_without_the_setting_nothing_is_indexed_by_itself(self):
         (self.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER}\n".encode("cp932"))

@@ -16,4 +16,11 @@ class IExternalAttachmentReader {
   // nothing on this machine reads its kind; kFailed, with a reason for the diagnostic log, when the reader failed,
   // crashed, hung or went past a limit. Never throws.
   virtual AttachmentText Read(std::string_view bytes, std::string_view fileName, std::string_view contentType) = 0;
+
+  // The files read next are another message's: what one message may cost is counted anew.
+  virtual void StartMessage() {}
+
+  // True once its caller stopped a read (the job was aborted, the writer is asked to stop): every later read is
+  // refused, and the text of the file that was being read is missing from its message's document.
+  virtual bool Stopped() const { return false; }
 };

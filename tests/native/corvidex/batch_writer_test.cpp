@@ -243,6 +243,50 @@ TEST_F(BatchWriter, ABusyDatabaseFailsTheWorkWhoseLaterBatchesAreDropped) {
   EXPECT_EQ(writer.Write(Store(2, {{kB, Message("c", "d")}})).stored, 1);
 }
 
+// A reader of attached files whose caller stops it while it reads the file named "stop.pdf", as the writer's
+// reader is when the plug-in unloads: that file and every later one get no text.
+class StoppedWhileReading : public IExternalAttachmentReader {
+ public:
+  AttachmentText Read(std::string_view, std::string_view fileName, std::string_view) override {
+    ++reads;
+    if (fileName == "stop.pdf") stopped = true;
+    if (stopped) return {AttachmentOutcome::kFailed, AttachmentKind::kUnknown, "", "cancelled (reader killed)"};
+    return {AttachmentOutcome::kText, AttachmentKind::kUnknown, "invoice text", ""};
+  }
+  bool Stopped() const override { return stopped; }
+  bool stopped = false;
+  int reads = 0;
+};
+
+std::string MessageWithFile(const std::string& subject, const std::string& fileName) {
+  return "From: taro@example.jp\r\nSubject: " + subject +
+         "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+         "--b\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
+         "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"" +
+         fileName + "\"\r\n\r\n%PDF-1.4\r\n--b--\r\n";
+}
+
+TEST_F(BatchWriter, AStopWhileAFileIsReadLeavesThatMessageAndTheRestOfTheBatchWithoutDocuments) {
+  StoppedWhileReading reader;
+  CBatchWriter writer(recentDb, indexDb, index, true, DocumentFormat::kDecodedWithFiles, [](std::string_view raw) {
+    text.assign(raw);
+    return text.c_str();
+  });
+  writer.SetExternalReader(&reader);
+  const CBatchWriter::Outcome outcome = writer.Write(Store(1, {{kA, MessageWithFile("one", "a.pdf")},
+                                                               {kB, MessageWithFile("two", "stop.pdf")},
+                                                               {kC, MessageWithFile("three", "c.pdf")}}));
+  // The stopped message's document, stamped as made from its text but without its file's, is not kept: the next
+  // writer finds the message new. The batch ends as a stop during a wait for readers ends it.
+  EXPECT_EQ(outcome.fault, CBatchWriter::Fault::kBusy);
+  EXPECT_EQ(outcome.stored, 1);
+  EXPECT_EQ(reader.reads, 2);  // nothing of the message after it is read
+  writer.Close();
+  std::vector<std::string> uris;
+  ASSERT_TRUE(ReadUris(recent, uris));
+  EXPECT_EQ(uris, std::vector<std::string>{"cvdx:" + kA});
+}
+
 TEST_F(BatchWriter, AMergeMovesRecentMailIntoTheIndexAndRemovesTheRecentDatabase) {
   IndexAsAJob({{kA, Message("one", "alpha")}, {kB, Message("two", "beta")}});
   CBatchWriter writer = MakeWriter();

@@ -5,8 +5,11 @@
 //    so far, "yields": calls of the yield callback during this read, "ms": the read's wall time, "maxGapMs": the
 //    longest time the caller did not have the thread (from the start to the first yield, between two, from the
 //    last to the end)}
-// Usage: attachment-reader-probe [--stop-after-yields=N] <Corvidex.conf> <file>...
+// Usage: attachment-reader-probe [--stop-after-yields=N] [--files-per-message=N] [--temp=FOLDER] <Corvidex.conf>
+//        <file>...
 // With --stop-after-yields the caller stops waiting at the N-th yield of each read, as a job that the user aborts.
+// --files-per-message: the files are read as messages of N files each, in turn (1 unless given). --temp: the
+// temporary folder of the run (where the reader makes its private folders, and sweeps those left over).
 #include <windows.h>
 
 #include <cstdio>
@@ -73,14 +76,28 @@ const char* OutcomeName(AttachmentOutcome outcome) {
 
 int wmain(int argc, wchar_t** argv) {
   unsigned stopAfterYields = 0;
-  const std::wstring stopOption = L"--stop-after-yields=";
-  if (argc > 1 && std::wstring(argv[1]).rfind(stopOption, 0) == 0) {
-    stopAfterYields = static_cast<unsigned>(std::wcstoul(argv[1] + stopOption.size(), nullptr, 10));
-    ++argv;
-    --argc;
+  unsigned filesPerMessage = 1;
+  const std::wstring stopOption = L"--stop-after-yields=", messageOption = L"--files-per-message=",
+                     tempOption = L"--temp=";
+  for (; argc > 1 && std::wstring(argv[1]).rfind(L"--", 0) == 0; ++argv, --argc) {
+    const std::wstring option = argv[1];
+    if (option.rfind(stopOption, 0) == 0) {
+      stopAfterYields = static_cast<unsigned>(std::wcstoul(argv[1] + stopOption.size(), nullptr, 10));
+    } else if (option.rfind(messageOption, 0) == 0) {
+      filesPerMessage = static_cast<unsigned>(std::wcstoul(argv[1] + messageOption.size(), nullptr, 10));
+    } else if (option.rfind(tempOption, 0) == 0) {
+      // Read by the system's temporary folder lookup, and inherited by the helpers.
+      SetEnvironmentVariableW(L"TMP", argv[1] + tempOption.size());
+      SetEnvironmentVariableW(L"TEMP", argv[1] + tempOption.size());
+    } else {
+      break;
+    }
   }
-  if (argc < 3) {
-    std::fputs("usage: attachment-reader-probe [--stop-after-yields=N] <Corvidex.conf> <file>...\n", stderr);
+  if (argc < 3 || filesPerMessage == 0) {
+    std::fputs(
+        "usage: attachment-reader-probe [--stop-after-yields=N] [--files-per-message=N] [--temp=FOLDER] "
+        "<Corvidex.conf> <file>...\n",
+        stderr);
     return 2;
   }
   CConfigFile config;
@@ -108,6 +125,7 @@ int wmain(int argc, wchar_t** argv) {
                                  });
 
   for (int i = 2; i < argc; ++i) {
+    if ((i - 2) % filesPerMessage == 0) reader.StartMessage();
     const std::wstring path = argv[i];
     const std::string name = Utf8FromWide(path.substr(path.find_last_of(L"\\/") + 1));
     const std::string bytes = ReadWholeFile(path);

@@ -3,8 +3,9 @@
 A trip's conversation runs over two folders: the question, an answer kept in the sent folder and (a copy to oneself)
 in a subfolder of the inbox, and a late answer to a message that the store no longer holds. finder-probe opens the
 pane with Ctrl+T as the keyboard would, reads its rows and presses Enter on one; the mail client stand-in must be
-asked to show exactly that message. With CORVIDEX_FINDER_SHOT set to a PNG path, the window with its conversation
-is photographed there (import of ImageMagick) for the README.
+asked to show exactly that message; while Corvidex writes the index, the pane waits for it. With
+CORVIDEX_FINDER_SHOT set to a PNG path, the window with its conversation is photographed there (import of
+ImageMagick) for the README.
 """
 import os
 import subprocess
@@ -13,6 +14,7 @@ import unittest
 
 import corvidex_wine as cw
 from finder_window import FinderWindow
+import index_holder
 import standin
 import winenv
 
@@ -106,6 +108,12 @@ class FinderConversation(unittest.TestCase):
         finder.probe("chord", str(VK_CONTROL), str(ord("T")))
         self.assertEqual(finder.probe("focus"), [["focus", str(HIT_LIST)]])
         self.assertEqual(finder.probe("list-rows", str(CONVERSATION)), [["selected", "-1"]])
+
+        # While Corvidex writes the index the pane says so, and reads the conversation by itself once it is free.
+        with index_holder.Held(self, str(self.plugins / cw.INDEX_FOLDER_NAME), index_holder.WRITER):
+            finder.probe("click", str(CONVERSATION_BUTTON), "wait-text", str(CONVERSATION_NOTICE), "更新中", "30")
+        finder.probe("wait-text", str(CONVERSATION_NOTICE), "会話: 3 通", "30")
+        self.assertEqual(finder.probe("list-rows", str(CONVERSATION))[-1], ["selected", "3"])
 
 
 if __name__ == "__main__":

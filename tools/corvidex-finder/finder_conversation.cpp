@@ -56,6 +56,7 @@ void CFinderWindow::ToggleConversation() {
 void CFinderWindow::HideConversation() {
   ++m_conversationGeneration;  // a conversation still being read is shown no more
   m_pendingConversation.reset();
+  m_busyConversation.reset();
   KillTimer(m_window, kConversationBusyRetryTimer);
   if (!m_conversationShown) return;
   m_conversationShown = false;
@@ -81,12 +82,21 @@ void CFinderWindow::BackToHits() {
 void CFinderWindow::ReadConversationOf(int hitIndex) {
   if (!m_conversationShown || hitIndex < 0 || hitIndex >= static_cast<int>(m_page.hits.size())) return;
   ++m_conversationGeneration;
+  m_busyConversation.reset();
   KillTimer(m_window, kConversationBusyRetryTimer);
   m_conversation = {};
   ListView_SetItemCountEx(m_controls.conversationList, 0, 0);
   SetConversationNotice(UiText(Text::kConversationReading));
   m_pendingConversation =
       ConversationRequest{m_page.hits[static_cast<std::size_t>(hitIndex)].hit, m_conversationGeneration};
+  StartPendingConversation();
+}
+
+void CFinderWindow::RetryBusyConversation() {
+  KillTimer(m_window, kConversationBusyRetryTimer);
+  if (!m_busyConversation || m_pendingConversation) return;  // another read was asked for meanwhile
+  m_pendingConversation = std::move(m_busyConversation);
+  m_busyConversation.reset();
   StartPendingConversation();
 }
 
@@ -138,7 +148,7 @@ void CFinderWindow::ShowConversation(const ConversationRequest& request, Convers
     SetConversationNotice(FailureText(outcome.failure));
     if (outcome.failure.problem == IndexProblem::kBusy) {
       // Asked again for the same hit while the pane shows it; a search or another hit starts anew.
-      m_pendingConversation = request;
+      m_busyConversation = request;
       SetTimer(m_window, kConversationBusyRetryTimer, kBusyRetryMilliseconds, nullptr);
     }
     return;

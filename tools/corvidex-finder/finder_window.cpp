@@ -150,8 +150,7 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         KillTimer(m_window, kBusyRetryTimer);
         Search(m_position.skip);
       } else if (wParam == kConversationBusyRetryTimer) {
-        KillTimer(m_window, kConversationBusyRetryTimer);
-        StartPendingConversation();
+        RetryBusyConversation();
       }
       return 0;
     case WM_ACTIVATE:
@@ -225,7 +224,8 @@ void CFinderWindow::OnCommand(int id, int code) {
 
 void CFinderWindow::OnDefaultKey() {
   const HWND focus = GetFocus();
-  if (focus == m_controls.conversationList) {
+  // The preview shows the selected row of the conversation while that shows.
+  if (focus == m_controls.conversationList || (m_conversationShown && focus == m_controls.preview)) {
     OpenConversationRow(SelectedConversationRow());
     return;
   }

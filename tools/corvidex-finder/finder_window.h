@@ -107,6 +107,7 @@ class CFinderWindow {
   void HideConversation();
   void BackToHits();  // the conversation hidden, the focus and the preview on the selected hit
   void StartPendingConversation();
+  void RetryBusyConversation();
   static DWORD WINAPI ConversationThread(void* parameter);
   void JoinConversationThread();
   void OnConversationDone(std::unique_ptr<ConversationDone> done);
@@ -149,6 +150,7 @@ class CFinderWindow {
   HANDLE m_conversationThread = nullptr;
   std::unique_ptr<ConversationRequest> m_runningConversation;  // read by that thread only
   std::optional<ConversationRequest> m_pendingConversation;
+  std::optional<ConversationRequest> m_busyConversation;  // found the index busy: asked again by the timer
   unsigned m_conversationGeneration = 0;
   bool m_conversationShown = false;
   ConversationRows m_conversation;

@@ -5,6 +5,7 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mail/mail_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/mime_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/attached_files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mail/thread_links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/charset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mail/charset/cp932_table.cpp
@@ -41,6 +42,7 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/index_rebuild.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/volume_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/conversation_attributes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/document_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/encoded_words_in_utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp

@@ -9,7 +9,8 @@ CCorvidex::~CCorvidex() = default;
 
 CQuietUpdater& CCorvidex::EnableQuietUpdates(HWND mainWindow) {
   if (!m_quietUpdates)
-    m_quietUpdates = std::make_unique<CQuietUpdater>(mainWindow, m_indexPath, m_skipUnchanged, m_documentFormat);
+    m_quietUpdates = std::make_unique<CQuietUpdater>(mainWindow, m_indexPath, m_skipUnchanged, m_documentFormat,
+                                                     m_db->KeepsConversationLinks());
   return *m_quietUpdates;
 }
 

@@ -38,6 +38,9 @@ bool Initialize() {
   const DocumentFormatSetting format = ParseAttachmentsSetting(g_config.Get(kAttachmentsSettingKey), decode.format);
   if (!format.problem.empty()) LogDiagnostic(format.problem);
   g_corvidex.SetDocumentFormat(format.format);
+  const ConversationsSetting conversations = ParseConversationsSetting(g_config.Get(kConversationsSettingKey));
+  if (!conversations.problem.empty()) LogDiagnostic(conversations.problem);
+  g_corvidex.SetConversations(conversations.on);
   if (format.format == DocumentFormat::kDecodedWithFiles) {
     const ExternalReaderSettings readers = ReadExternalReaderSettings(g_config);
     if (!readers.problem.empty()) LogDiagnostic(readers.problem);

@@ -57,8 +57,11 @@ std::string CQuietUpdater::ClientPathUtf8(const char* path) {
   return ConvertCodePage(path, kClientCodePage, utf8, kUtf8CodePage, sizeof utf8) > 1 ? utf8 : "";
 }
 
-CQuietUpdater::CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format)
-    : m_mainWindow(mainWindow), m_indexPath(indexPath), m_worker(std::move(indexPath), skipUnchanged, format) {
+CQuietUpdater::CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format,
+                             bool conversations)
+    : m_mainWindow(mainWindow),
+      m_indexPath(indexPath),
+      m_worker(std::move(indexPath), skipUnchanged, format, conversations) {
   m_recentDocuments = FolderExists(RecentIndexPath(m_indexPath)) ? 1 : 0;
   m_recentChangedAt = GetTickCount();
 }

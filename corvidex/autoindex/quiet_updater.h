@@ -21,7 +21,7 @@
 
 class CQuietUpdater {
  public:
-  CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format);
+  CQuietUpdater(HWND mainWindow, std::string indexPath, bool skipUnchanged, DocumentFormat format, bool conversations);
   ~CQuietUpdater();
   CQuietUpdater(const CQuietUpdater&) = delete;
   CQuietUpdater& operator=(const CQuietUpdater&) = delete;

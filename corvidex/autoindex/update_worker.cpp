@@ -41,8 +41,11 @@ std::size_t TextBytes(const UpdateBatch& batch) {
 
 }  // namespace
 
-CUpdateWorker::CUpdateWorker(std::string indexPath, bool skipUnchanged, DocumentFormat format)
-    : m_indexPath(std::move(indexPath)), m_skipUnchanged(skipUnchanged), m_format(format) {
+CUpdateWorker::CUpdateWorker(std::string indexPath, bool skipUnchanged, DocumentFormat format, bool conversations)
+    : m_indexPath(std::move(indexPath)),
+      m_skipUnchanged(skipUnchanged),
+      m_format(format),
+      m_conversations(conversations) {
   InitializeCriticalSection(&m_section);
 }
 
@@ -73,6 +76,8 @@ bool CUpdateWorker::StartThread() {
   if (!m_recentDb->IsLoaded()) return false;
   if (!m_indexDb) m_indexDb = std::make_unique<CEstraierDb>(m_recentDb->Loader());
   if (!m_indexDb->IsLoaded()) return false;
+  m_recentDb->KeepConversationLinks(m_conversations);
+  m_indexDb->KeepConversationLinks(m_conversations);
   if (!m_wake) m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!m_finished) m_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!m_wake || !m_finished) return false;

@@ -24,7 +24,8 @@ class CUpdateWorker {
     CBatchWriter::Outcome outcome;
   };
 
-  CUpdateWorker(std::string indexPath, bool skipUnchanged, DocumentFormat format);
+  // conversations: both databases keep conversation links (CEstraierDb::KeepConversationLinks).
+  CUpdateWorker(std::string indexPath, bool skipUnchanged, DocumentFormat format, bool conversations);
   // Stops the thread after the batch it writes, closing the index (see the .cpp for the unload of the library).
   ~CUpdateWorker();
   CUpdateWorker(const CUpdateWorker&) = delete;
@@ -56,6 +57,7 @@ class CUpdateWorker {
   std::string m_indexPath;
   bool m_skipUnchanged;
   DocumentFormat m_format;
+  bool m_conversations;
 
   mutable CRITICAL_SECTION m_section;
   // Takes the next batch (the caller holds m_section): new mail and the rest before the sweep's. storeFollows tells

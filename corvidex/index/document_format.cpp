@@ -3,6 +3,8 @@
 namespace {
 constexpr std::string_view kMime = "mime";
 constexpr std::string_view kText = "text";
+constexpr std::string_view kOn = "on";
+constexpr std::string_view kOff = "off";
 
 bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
   if (text.size() != lowerCase.size()) return false;
@@ -31,4 +33,11 @@ DocumentFormatSetting ParseAttachmentsSetting(std::string_view value, DocumentFo
     return {format, setting + " needs decode=mime; attached files are not read"};
   }
   return {DocumentFormat::kDecodedWithFiles, {}};
+}
+
+ConversationsSetting ParseConversationsSetting(std::string_view value) {
+  if (value.empty() || EqualsIgnoringAsciiCase(value, kOff)) return {};
+  if (EqualsIgnoringAsciiCase(value, kOn)) return {true, {}};
+  return {false, std::string("Corvidex.conf: conversations=") + std::string(value) +
+                     " is not a known value (on, or off); documents are stored without conversations"};
 }

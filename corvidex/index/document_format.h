@@ -13,6 +13,8 @@ enum class DocumentFormat {
 // The configuration keys that choose the format.
 constexpr const char* kDecodeSettingKey = "decode";
 constexpr const char* kAttachmentsSettingKey = "attachments";
+// Whether documents carry what finding a message's conversation needs (index/conversation_attributes.h).
+constexpr const char* kConversationsSettingKey = "conversations";
 
 struct DocumentFormatSetting {
   DocumentFormat format = DocumentFormat::kRaw;
@@ -30,3 +32,12 @@ DocumentFormatSetting ParseDecodeSetting(std::string_view value);
 // message, so "text" with an undecoded format keeps it, with a problem that says so; any other value keeps the
 // format with a problem that names it.
 DocumentFormatSetting ParseAttachmentsSetting(std::string_view value, DocumentFormat format);
+
+struct ConversationsSetting {
+  bool on = false;
+  std::string problem;  // as DocumentFormatSetting's
+};
+
+// "on" in any letter case turns conversations on; empty or "off" leaves them off, and so does any other value, with
+// a problem that names it.
+ConversationsSetting ParseConversationsSetting(std::string_view value);

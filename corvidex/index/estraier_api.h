@@ -30,6 +30,11 @@ constexpr int ESTPDCLEAN = 1 << 0;
 constexpr int ESTODCLEAN = 1 << 0;
 // est_cond_set_options: the phrase is in the simplified syntax (spaces AND, "|" OR, "!" NOT, quoted phrases).
 constexpr int ESTCONDSIMPLE = 1 << 10;
+// est_db_get_doc: leave the texts and keywords out (the attributes alone are read).
+constexpr int ESTGDNOTEXT = 1 << 1;
+constexpr int ESTGDNOKWD = 1 << 2;
+// est_db_add_attr_index: an index of an attribute's values as strings (STREQ, STRBW and STROREQ jump to a value).
+constexpr int ESTIDXATTRSTR = 1;
 
 // Error codes of est_db_open's and est_db_close's out-parameters and of est_db_error.
 constexpr int kEstErrorNone = 0;

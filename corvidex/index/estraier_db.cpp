@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "index/conversation_attributes.h"
 #include "index/estraier_objects.h"
 #include "index/library_time.h"
 
@@ -68,6 +69,13 @@ bool CEstraierDb::Open(const char* path) {
     // 50,000 messages took 1.7 times as long (746 s) as with 32 MiB (431 s, peak 123 MB), which is also faster than
     // the default (472 s). The other limits stay the library's.
     m_table->est_db_set_cache_size(m_db, kCacheSize, -1, -1, -1);
+    // The library refuses an index that is there already (and then changes nothing); one that it cannot make only
+    // makes finding a conversation slower (it reads every document), so the open stands either way.
+    if (m_conversationLinks) {
+      for (const char* attribute : kConversationIndexedAttributes) {
+        m_table->est_db_add_attr_index(m_db, attribute, ESTIDXATTRSTR);
+      }
+    }
   } else if (m_errorCode == kEstErrorNone) {
     m_errorCode = kEstErrorMisc;  // a failed open must not read as success
   }

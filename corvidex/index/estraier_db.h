@@ -28,6 +28,13 @@ class CEstraierDb {
   bool IsLoaded() const { return m_loaded; }
   bool IsOpen() const { return m_db != nullptr; }
 
+  // Whether documents put from now on carry what their conversation needs (Corvidex.conf's conversations=on,
+  // index/conversation_attributes.h), and a database opened as a writer gets the attribute indexes that finding a
+  // conversation jumps through (added once; the library builds them from the documents already stored). Off: the
+  // documents are as they always were.
+  void KeepConversationLinks(bool on) { m_conversationLinks = on; }
+  bool KeepsConversationLinks() const { return m_conversationLinks; }
+
   // Opens the database directory path (system code page) as a creating writer with large-database tuning, and,
   // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
   // waits for a lock that another process holds: it fails at once instead (ESTDBLCKNB). True when the database is
@@ -150,5 +157,6 @@ class CEstraierDb {
   CEstraierApi* m_table = &m_api;
   int m_errorCode = 0;     // out-parameter storage of open, repair and close
   int m_putErrorCode = 0;  // est_db_error right after the last put that failed
+  bool m_conversationLinks = false;
   ESTDB* m_db = nullptr;
 };

@@ -1,6 +1,7 @@
 // Storing one mail message as a document of what a person reads in it: MIME structure and encodings decoded.
 #include <string>
 
+#include "index/conversation_attributes.h"
 #include "index/estraier_db.h"
 #include "index/estraier_objects.h"
 #include "index/library_time.h"
@@ -22,6 +23,7 @@ CEstraierDb::PutResult CEstraierDb::PutDecodedMessage(const char* path, std::str
   AddMessageAttributes(*m_table, document.Get(), path, raw.size());
   AddHeaderAttributes(*m_table, document.Get(), message.headers);
   if (stamp) m_table->est_doc_add_attr(document.Get(), kSourceStampAttribute, stamp);
+  if (m_conversationLinks) AddConversationAttributes(*m_table, document.Get(), ConversationLinksOf(message.headers));
   m_table->est_doc_add_text(document.Get(), message.text.c_str());
   AddAttachedFiles(*m_table, document.Get(), message.files);
   for (const std::string& hidden : message.hiddenTexts) {

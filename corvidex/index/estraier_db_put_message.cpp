@@ -1,6 +1,7 @@
 // Storing one mail message as one document of the index.
 #include <string>
 
+#include "index/conversation_attributes.h"
 #include "index/estraier_db.h"
 #include "index/estraier_objects.h"
 #include "index/library_time.h"
@@ -48,6 +49,7 @@ CEstraierDb::PutResult CEstraierDb::PutMessage(const char* path, const char* tex
   AddMessageAttributes(*m_table, document.Get(), path, std::char_traits<char>::length(text));
   AddHeaderAttributes(*m_table, document.Get(), message.Headers());
   if (stamp) m_table->est_doc_add_attr(document.Get(), kSourceStampAttribute, stamp);
+  if (m_conversationLinks) AddConversationAttributes(*m_table, document.Get(), ConversationLinksOf(message.Headers()));
 
   if (!message.Body()) return PutResult::kSkipped;
   // The whole body in one piece, line ends, boundaries and encoded parts included.

@@ -6,7 +6,8 @@
 std::string CMessageIndexer::Stamp(std::string_view rawText) const {
   const char* format = m_format == DocumentFormat::kRaw ? "plain1" : "mime1";
   if (m_format == DocumentFormat::kDecodedWithFiles && HasAttachedFiles(rawText)) format = "mime1+attachments1";
-  return format + (":" + Md5Hex(rawText));
+  // Conversations change every document (each gets at least the mark that it was made with them).
+  return format + std::string(m_db.KeepsConversationLinks() ? "+threads1" : "") + ":" + Md5Hex(rawText);
 }
 
 CMessageIndexer::Outcome CMessageIndexer::FromPut(CEstraierDb::PutResult put) {

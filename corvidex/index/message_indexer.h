@@ -57,9 +57,9 @@ class CMessageIndexer {
 
   // The stamp of a document made from rawText: the name of the document format ("plain1" undecoded, "mime1"
   // decoded, "mime1+attachments1" decoded with files read when the message has any (HasAttachedFiles; one without
-  // any makes the same document as "mime1", so that turning files on stores again only messages with files): a
-  // new name for every change of what a document holds for the same text), ':' and the MD5 of rawText in
-  // hexadecimal.
+  // any makes the same document as "mime1", so that turning files on stores again only messages with files), with
+  // "+threads1" after it when the database keeps conversation links (KeepConversationLinks): a new name for every
+  // change of what a document holds for the same text), ':' and the MD5 of rawText in hexadecimal.
   std::string Stamp(std::string_view rawText) const;
 
  private:

@@ -141,17 +141,19 @@ AttributeExpression::AttributeExpression(const std::string& expression) {
   if (StartsWith(op, "I") && StartsWith(op.substr(1), "STR")) ignoreCase_ = true, op.erase(0, 1);
 
   static const std::pair<const char*, Operator> kOperators[] = {
-      {"STREQ", Operator::StrEq}, {"STRNE", Operator::StrNe}, {"STRINC", Operator::StrInc}, {"STRBW", Operator::StrBw},
-      {"STREW", Operator::StrEw}, {"STROR", Operator::StrOr}, {"STRRX", Operator::StrRx},   {"NUMEQ", Operator::NumEq},
-      {"NUMNE", Operator::NumNe}, {"NUMGT", Operator::NumGt}, {"NUMGE", Operator::NumGe},   {"NUMLT", Operator::NumLt},
-      {"NUMLE", Operator::NumLe}, {"NUMBT", Operator::NumBt}};
+      {"STREQ", Operator::StrEq},     {"STRNE", Operator::StrNe}, {"STRINC", Operator::StrInc},
+      {"STRBW", Operator::StrBw},     {"STREW", Operator::StrEw}, {"STROR", Operator::StrOr},
+      {"STROREQ", Operator::StrOrEq}, {"STRRX", Operator::StrRx}, {"NUMEQ", Operator::NumEq},
+      {"NUMNE", Operator::NumNe},     {"NUMGT", Operator::NumGt}, {"NUMGE", Operator::NumGe},
+      {"NUMLT", Operator::NumLt},     {"NUMLE", Operator::NumLe}, {"NUMBT", Operator::NumBt}};
   operator_ = Operator::Unknown;
   for (const auto& [opName, value] : kOperators)
     if (op == opName) operator_ = value;
 
   operand_ = ignoreCase_ ? FoldCase(operand) : operand;
   switch (operator_) {
-    case Operator::StrOr: {
+    case Operator::StrOr:
+    case Operator::StrOrEq: {
       std::string separated = operand_;
       std::replace(separated.begin(), separated.end(), ',', ' ');
       alternatives_ = SplitSpaces(separated);
@@ -217,6 +219,9 @@ bool AttributeExpression::MatchesValue(const std::string& raw) const {
         }
       }
       return false;
+    case Operator::StrOrEq:
+      // Equal to one of the alternatives (the operand split at spaces and commas).
+      return std::find(alternatives_.begin(), alternatives_.end(), value) != alternatives_.end();
     case Operator::StrRx:
       try {
         return std::regex_search(raw, *regex_);

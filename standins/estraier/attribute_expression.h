@@ -28,6 +28,7 @@ class AttributeExpression {
     StrNe,
     StrInc,
     StrBw,
+    StrOrEq,
     StrEw,
     StrOr,
     StrRx,

@@ -26,7 +26,9 @@ extern "C" {
 
 const char* est_standin_identity(void) { return "estraier-standin"; }
 
-int est_db_add_attr_index(ESTDB* db, const char*, int) { return Refuse(db), 0; }
+// Every search reads each document's attributes here: an attribute index could only make it faster, so asking for
+// one succeeds and changes nothing.
+int est_db_add_attr_index(ESTDB* db, const char*, int) { return db ? 1 : 0; }
 int est_db_edit_doc(ESTDB* db, ESTDOC*) { return Refuse(db), 0; }
 void est_db_set_cache_size(ESTDB*, size_t, int, int, int) {}
 int est_db_add_pseudo_index(ESTDB* db, const char*) { return Refuse(db), 0; }

@@ -27,12 +27,13 @@ def copy_binaries(folder, names):
         shutil.copy(winenv.binary(name), pathlib.Path(folder) / pathlib.Path(name).name)
 
 
-def install_indexed(cls, prefix, program, messages, more_messages=(), select="select "):
+def install_indexed(cls, prefix, program, messages, more_messages=(), select="select ", settings=""):
     """For a test class of a program that reads the index: a store of messages (folder, file name, text) and of
     more_messages, and a plug-in folder laid out as on a user's machine (Corvidex.dll with its index in a
-    Japanese-named folder beside it, estraier.dll, Pickwire.dll polling every 100 ms, and program), the store
-    indexed there by the index job with subfolders from the folder that select opens. Sets cls.root, cls.store,
-    cls.paths (each of messages' file names to its message path) and cls.plugins; all are removed after the class."""
+    Japanese-named folder beside it and settings, lines of Corvidex.conf, estraier.dll, Pickwire.dll polling every
+    100 ms, and program), the store indexed there by the index job with subfolders from the folder that select
+    opens. Sets cls.root, cls.store, cls.paths (each of messages' file names to its message path) and cls.plugins;
+    all are removed after the class."""
     root = tempfile.mkdtemp(prefix=prefix)
     cls.addClassCleanup(shutil.rmtree, root, True)
     cls.root = pathlib.Path(root)
@@ -43,7 +44,7 @@ def install_indexed(cls, prefix, program, messages, more_messages=(), select="se
     cls.plugins = cls.root / "plugins"
     cls.plugins.mkdir()
     copy_binaries(cls.plugins, [PLUGIN, "estraier.dll", "Pickwire.dll", program])
-    (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER_NAME}\n".encode("cp932"))
+    (cls.plugins / "Corvidex.conf").write_bytes(f"index={INDEX_FOLDER_NAME}\n{settings}".encode("cp932"))
     (cls.plugins / "Pickwire.conf").write_bytes(b"PollingTime=100\n")
     journal = standin.run_standin(cls.store, plugins=[cls.plugins / PLUGIN],
                                   script=[select, f"command {PLUGIN} {INDEX_SUBFOLDERS}"])

@@ -28,6 +28,7 @@ WRITER_NO_WAIT = index_holder.WRITER | 32  # with ESTDBLCKNB: fails at once wher
 VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_DOWN, VK_F1 = 9, 13, 27, 32, 40, 112
 VK_CONTROL, VK_MENU = 17, 18
 HIT_LIST = 114
+CONVERSATION_BUTTON, CONVERSATION_NOTICE, CONVERSATION = 118, 119, 120
 DATE_COLUMN, RANK_COLUMN = 1, 0
 
 ESTIMATE = ("taro/受信箱", "0001.eml",
@@ -91,11 +92,11 @@ class CorvidexFinder(unittest.TestCase):
         finder.search("見積", "件目")
         self.assertEqual(finder.probe("focus"), [["focus", str(SEARCH_BOX)]])
         order = []
-        for _ in range(5):
+        for _ in range(6):
             order.append(finder.probe("key-focused", str(VK_TAB), "focus")[-1][1])
-        # Find, the help, the hits, the preview, and round to the search box (Retry and the page buttons are hidden
-        # or disabled here).
-        self.assertEqual(order, ["1", str(HELP), str(HIT_LIST), "115", str(SEARCH_BOX)])
+        # Find, the help, the hits, the preview, the conversation's button, and round to the search box (Retry and
+        # the page buttons are hidden or disabled here, the conversation hidden).
+        self.assertEqual(order, ["1", str(HELP), str(HIT_LIST), "115", str(CONVERSATION_BUTTON), str(SEARCH_BOX)])
 
     def test_ctrl_f_and_alt_s_go_back_to_the_search_box(self):
         finder = self.start()
@@ -281,6 +282,20 @@ class CorvidexFinder(unittest.TestCase):
                 time.sleep(0.2)
             journal = client.stop()
         self.assertEqual([call.args for call in journal.calls("EDA_SelectMessage")], [[self.paths["0001.eml"], "1"]])
+
+    def test_conversation_in_an_index_made_without_its_links_says_so(self):
+        # This class's index was made without conversations=on: the hit stands alone, and the pane says why.
+        finder = self.start()
+        finder.search("再見積", "件目")
+        notice = finder.probe("click", str(CONVERSATION_BUTTON),
+                              "wait-text", str(CONVERSATION_NOTICE), "会話の情報なし", "30")[-1][1]
+        self.assertIn("会話: 1 通", notice)
+        self.assertIn("conversations=on", notice)
+        lines = finder.probe("list-rows", str(CONVERSATION))
+        self.assertEqual(lines[-1], ["selected", "0"])
+        if not winenv.EMULATED:
+            self.assertEqual(lines[:-1], [["row", "再見積", "佐藤 <sato@example.jp>", "2024/01/03 15:30",
+                                           "taro/受信箱/案件"]])
 
     def test_client_not_running_is_said_in_the_window(self):
         finder = self.start()

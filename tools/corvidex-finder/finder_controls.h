@@ -15,8 +15,11 @@ enum ControlId : int {
   kIdNextPage = 113,
   kIdHitList = 114,
   kIdPreview = 115,
-  kIdReading = 116,  // the line under the search box: how the query was read
-  kIdHelp = 117,     // the button that shows how to write a query (F1 too)
+  kIdReading = 116,             // the line under the search box: how the query was read
+  kIdHelp = 117,                // the button that shows how to write a query (F1 too)
+  kIdConversationButton = 118,  // shows the selected hit's conversation (Ctrl+T too)
+  kIdConversationNotice = 119,  // the line over the conversation: how many messages, and what it may lack
+  kIdConversation = 120,        // the conversation's messages, one a row
   // The Find button is the window's default button: Enter anywhere but in the list runs the search.
   kIdFind = 1,  // IDOK
 };

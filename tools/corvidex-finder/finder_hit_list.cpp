@@ -80,6 +80,7 @@ std::wstring CFinderWindow::CellText(int index, int column) const {
 }
 
 LRESULT CFinderWindow::OnNotify(NMHDR* header) {
+  if (header->idFrom == kIdConversation) return OnConversationNotify(header);
   if (header->idFrom != kIdHitList) return 0;
   switch (header->code) {
     case LVN_GETDISPINFOW: {
@@ -94,8 +95,11 @@ LRESULT CFinderWindow::OnNotify(NMHDR* header) {
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
-          !(change->uOldState & LVIS_SELECTED)) {
-        ShowPreviewOf(change->iItem);
+          !(change->uOldState & LVIS_SELECTED) && change->iItem >= 0 &&
+          change->iItem < static_cast<int>(m_page.hits.size())) {
+        ShowPreviewOf(m_page.hits[static_cast<std::size_t>(change->iItem)].hit);
+        EnableWindow(m_controls.conversationButton, TRUE);
+        ReadConversationOf(change->iItem);  // when the conversation shows: it follows the selected hit
       }
       return 0;
     }
@@ -114,20 +118,24 @@ LRESULT CFinderWindow::OnNotify(NMHDR* header) {
 
 void CFinderWindow::OpenHit(int index) {
   if (index < 0 || index >= static_cast<int>(m_page.hits.size())) return;
-  const corvidex_search::SearchHit& hit = m_page.hits[static_cast<std::size_t>(index)].hit;
+  if (!OpenMessage(m_page.hits[static_cast<std::size_t>(index)].hit)) {
+    ListView_RedrawItems(m_controls.hitList, index, index);
+  }
+}
+
+bool CFinderWindow::OpenMessage(const corvidex_search::SearchHit& hit) {
   const std::wstring subject = Utf8ToWide(hit.subject);
   const std::optional<std::string> file = MessageFileOfUri(hit.uri);
   if (file && FileIsGone(*file)) {
     m_goneUris.insert(hit.uri);
-    ListView_RedrawItems(m_controls.hitList, index, index);
     SetStatus(UiText(Text::kMessageGone), false);
-    return;
+    return false;
   }
   const corvidex_search::OpenRequest request = corvidex_search::MakeOpenRequest(
       hit.uri, [](std::string_view utf8) { return corvidex_search::Utf8ToCodePage(utf8, 932); });
   if (!request.Ok()) {
     SetStatus(FormatText(UiText(Text::kNotSendable), {Utf8ToWide(request.refusal)}), false);
-    return;
+    return true;
   }
   SetStatus(FormatText(UiText(Text::kOpening), {subject}), false);
   UpdateWindow(m_controls.status);
@@ -137,13 +145,13 @@ void CFinderWindow::OpenHit(int index) {
   switch (sent.outcome) {
     case pickwire::SendOutcome::kSent:
       SetStatus(FormatText(UiText(Text::kOpened), {subject}), false);
-      return;
+      return true;
     case pickwire::SendOutcome::kStayedBusy:
       SetStatus(UiText(Text::kPickwireBusy), false);
-      return;
+      return true;
     default:
       SetStatus(UiText(Text::kNotDelivered), false);
-      return;
+      return true;
   }
 }
 

@@ -4,6 +4,9 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
+#include <string>
+
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "preview_text.h"
@@ -37,11 +40,17 @@ void CFinderWindow::CreateControls() {
   c.help = make(0, L"BUTTON", UiText(Text::kHelpButton), WS_TABSTOP | BS_PUSHBUTTON, kIdHelp);
   c.hitList = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                    WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdHitList);
+  c.conversationNotice = make(0, L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdConversationNotice);
+  c.conversationList =
+      make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+           WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, kIdConversation);
   c.preview = make(WS_EX_CLIENTEDGE, RichEditClass(), L"",
                    WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kIdPreview);
   c.status =
       make(0, L"STATIC", UiText(Text::kReady), SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX, kIdStatus);
   c.retry = make(0, L"BUTTON", UiText(Text::kRetry), WS_TABSTOP | BS_PUSHBUTTON, kIdRetry);
+  c.conversationButton =
+      make(0, L"BUTTON", UiText(Text::kConversationButton), WS_TABSTOP | BS_PUSHBUTTON, kIdConversationButton);
   c.previousPage = make(0, L"BUTTON", UiText(Text::kPreviousPage), WS_TABSTOP | BS_PUSHBUTTON, kIdPreviousPage);
   c.nextPage = make(0, L"BUTTON", UiText(Text::kNextPage), WS_TABSTOP | BS_PUSHBUTTON, kIdNextPage);
   ShowWindow(c.retry, SW_HIDE);
@@ -63,6 +72,7 @@ void CFinderWindow::CreateControls() {
     column.iSubItem = i;
     ListView_InsertColumn(c.hitList, i, &column);
   }
+  SetUpConversationList();
 
   // Row height from the font, so that Japanese text fits in every box.
   HDC dc = GetDC(m_window);
@@ -72,6 +82,19 @@ void CFinderWindow::CreateControls() {
   SelectObject(dc, old);
   ReleaseDC(m_window, dc);
   m_rowHeight = metrics.tmHeight + 10;
+}
+
+int CFinderWindow::TextHeight(HWND control, int width) const {
+  const int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  GetWindowTextW(control, text.data(), length + 1);
+  HDC dc = GetDC(m_window);
+  HGDIOBJ old = SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font) : GetStockObject(DEFAULT_GUI_FONT));
+  RECT rect{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), length, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(m_window, dc);
+  return rect.bottom - rect.top;
 }
 
 void CFinderWindow::Layout() {
@@ -84,7 +107,7 @@ void CFinderWindow::Layout() {
   const int labelWidth = 90;
   const int buttonWidth = 100;
 
-  HDWP positions = BeginDeferWindowPos(12);
+  HDWP positions = BeginDeferWindowPos(15);
   auto place = [&](HWND control, int x, int y, int w, int h) {
     positions =
         DeferWindowPos(positions, control, nullptr, x, y, w < 0 ? 0 : w, h < 0 ? 0 : h, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -102,17 +125,35 @@ void CFinderWindow::Layout() {
   place(c.help, width - kMargin - buttonWidth, y, buttonWidth, row);
 
   y += row + kGap;
-  const int pageButtons = 2 * (buttonWidth + kGap);
-  place(c.nextPage, width - kMargin - buttonWidth, y, buttonWidth, row);
-  place(c.previousPage, width - kMargin - 2 * buttonWidth - kGap, y, buttonWidth, row);
-  place(c.retry, width - kMargin - pageButtons - buttonWidth, y, buttonWidth, row);
-  place(c.status, kMargin, y, width - 2 * kMargin - pageButtons - buttonWidth - kGap, row);
+  // From the right: the page buttons, the conversation's, and Retry where it shows.
+  auto buttonAt = [&](int fromRight) { return width - kMargin - fromRight * (buttonWidth + kGap) - buttonWidth; };
+  place(c.nextPage, buttonAt(0), y, buttonWidth, row);
+  place(c.previousPage, buttonAt(1), y, buttonWidth, row);
+  place(c.conversationButton, buttonAt(2), y, buttonWidth, row);
+  place(c.retry, buttonAt(3), y, buttonWidth, row);
+  place(c.status, kMargin, y, buttonAt(3) - kGap - kMargin, row);
 
   y += row + kGap;
   const int rest = height - y - kMargin;
-  const int listHeight = rest * 55 / 100;
-  place(c.hitList, kMargin, y, width - 2 * kMargin, listHeight);
-  place(c.preview, kMargin, y + listHeight + kGap, width - 2 * kMargin, rest - listHeight - kGap);
+  const int inner = width - 2 * kMargin;
+  if (!m_conversationShown) {
+    const int listHeight = rest * 55 / 100;
+    place(c.hitList, kMargin, y, inner, listHeight);
+    place(c.preview, kMargin, y + listHeight + kGap, inner, rest - listHeight - kGap);
+  } else {
+    // The hits above, the conversation in the middle with its line over it, the preview below.
+    const int listHeight = rest * 28 / 100;
+    // The line over the conversation takes the lines its text needs, up to a third of the room.
+    const int noticeHeight = std::clamp(TextHeight(c.conversationNotice, inner) + kGap, row, rest / 3);
+    const int conversationHeight = rest * 44 / 100 - noticeHeight - kGap;
+    place(c.hitList, kMargin, y, inner, listHeight);
+    y += listHeight + kGap;
+    place(c.conversationNotice, kMargin, y, inner, noticeHeight);
+    y += noticeHeight;
+    place(c.conversationList, kMargin, y, inner, conversationHeight);
+    y += conversationHeight + kGap;
+    place(c.preview, kMargin, y, inner, height - y - kMargin);
+  }
   EndDeferWindowPos(positions);
 }
 

@@ -1,5 +1,5 @@
-// The preview of the selected hit: its subject, sender, date and folder and the passage around the words searched
-// for, and the keys of the read-only box that shows them.
+// The preview of the selected hit or message of the conversation: its subject, sender, date and folder and the passage
+// around the words searched for, and the keys of the read-only box that shows them.
 #include "finder_window.h"
 
 #include <commctrl.h>
@@ -24,9 +24,7 @@ LRESULT CALLBACK CFinderWindow::PreviewProc(HWND edit, UINT message, WPARAM wPar
   return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-void CFinderWindow::ShowPreviewOf(int index) {
-  if (index < 0 || index >= static_cast<int>(m_page.hits.size())) return;
-  const corvidex_search::SearchHit& hit = m_page.hits[static_cast<std::size_t>(index)].hit;
+void CFinderWindow::ShowPreviewOf(const corvidex_search::SearchHit& hit) {
   PreviewContent content;
   content.subject = Utf8ToWide(hit.subject);
   content.sender = Utf8ToWide(hit.from);

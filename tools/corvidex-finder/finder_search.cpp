@@ -56,6 +56,8 @@ void CFinderWindow::Search(int skip) {
   ++m_generation;  // whatever runs now is out of date
   m_pendingSearch.reset();
 
+  HideConversation();  // it was the conversation of a hit of the page that goes now
+  EnableWindow(m_controls.conversationButton, FALSE);
   m_page = {};
   m_position = {};
   ListView_SetItemCountEx(m_controls.hitList, 0, 0);
@@ -150,33 +152,32 @@ void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outco
   SelectHit(0);
 }
 
-void CFinderWindow::ShowFailure(const IndexFailure& failure) {
+std::wstring FailureText(const IndexFailure& failure) {
   switch (failure.problem) {
     case IndexProblem::kNoConfiguration:
-      SetStatus(FormatText(UiText(Text::kNoConfiguration), {failure.detail}), true);
-      return;
+      return FormatText(UiText(Text::kNoConfiguration), {failure.detail});
     case IndexProblem::kNoLibrary:
-      SetStatus(UiText(Text::kNoLibrary), true);
-      return;
+      return UiText(Text::kNoLibrary);
     case IndexProblem::kIncompleteLibrary:
-      SetStatus(UiText(Text::kIncompleteLibrary), true);
-      return;
+      return UiText(Text::kIncompleteLibrary);
     case IndexProblem::kMissing:
-      SetStatus(FormatText(UiText(Text::kIndexMissing), {failure.detail}), true);
-      return;
+      return FormatText(UiText(Text::kIndexMissing), {failure.detail});
     case IndexProblem::kBusy:
-      SetStatus(UiText(Text::kIndexBusy), true);
-      SetTimer(m_window, kBusyRetryTimer, kBusyRetryMilliseconds, nullptr);
-      return;
+      return UiText(Text::kIndexBusy);
     case IndexProblem::kDamaged:
-      SetStatus(FormatText(UiText(Text::kIndexDamaged), {failure.detail}), true);
-      return;
+      return FormatText(UiText(Text::kIndexDamaged), {failure.detail});
     case IndexProblem::kUnreadable:
-      SetStatus(FormatText(UiText(Text::kIndexUnreadable), {failure.detail, failure.libraryMessage}), true);
-      return;
+      return FormatText(UiText(Text::kIndexUnreadable), {failure.detail, failure.libraryMessage});
     case IndexProblem::kNone:
-      return;
+      break;
   }
+  return {};
+}
+
+void CFinderWindow::ShowFailure(const IndexFailure& failure) {
+  if (failure.Ok()) return;
+  SetStatus(FailureText(failure), true);
+  if (failure.problem == IndexProblem::kBusy) SetTimer(m_window, kBusyRetryTimer, kBusyRetryMilliseconds, nullptr);
 }
 
 void CFinderWindow::SetStatus(const std::wstring& text, bool offerRetry) {

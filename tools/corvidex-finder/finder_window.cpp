@@ -1,7 +1,8 @@
 // The window itself: its creation, its message map, the keyboard of the search box and the commands of the
 // buttons and keys. The parts of the window live in files of their own: finder_layout.cpp (the controls and where
 // they go), finder_search.cpp (the search thread and the status line), finder_hit_list.cpp (the list of hits and
-// opening one), finder_preview.cpp (the preview) and finder_settings_file.cpp (place and column widths).
+// opening one), finder_conversation.cpp (the conversation pane), finder_preview.cpp (the preview) and
+// finder_settings_file.cpp (place and column widths).
 #include "finder_window.h"
 
 #include <commctrl.h>
@@ -19,15 +20,19 @@ namespace {
 
 constexpr UINT_PTR kTypingTimer = 1;
 constexpr UINT kTypingPauseMs = 400;
-constexpr int kFocusSearchCommand = 200;  // Ctrl+F
-constexpr int kRetryCommand = 201;        // F5
-constexpr int kHelpCommand = 202;         // F1
+constexpr int kFocusSearchCommand = 200;   // Ctrl+F
+constexpr int kRetryCommand = 201;         // F5
+constexpr int kHelpCommand = 202;          // F1
+constexpr int kConversationCommand = 203;  // Ctrl+T
 
 }  // namespace
 
 CFinderWindow::CFinderWindow(std::optional<std::string> indexDir) : m_session(std::move(indexDir)) {}
 
-CFinderWindow::~CFinderWindow() { JoinSearchThread(); }
+CFinderWindow::~CFinderWindow() {
+  JoinSearchThread();
+  JoinConversationThread();
+}
 
 bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   WNDCLASSEXW windowClass{};
@@ -54,7 +59,8 @@ bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'F', kFocusSearchCommand},
                   {FVIRTKEY | FALT, 'S', kFocusSearchCommand},
                   {FVIRTKEY, VK_F5, kRetryCommand},
-                  {FVIRTKEY, VK_F1, kHelpCommand}};
+                  {FVIRTKEY, VK_F1, kHelpCommand},
+                  {FVIRTKEY | FCONTROL, 'T', kConversationCommand}};
   m_accelerators = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
 
   const bool maximized = LoadSettings();
@@ -132,6 +138,9 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kSearchDoneMessage:
       OnSearchDone(std::unique_ptr<SearchDone>(reinterpret_cast<SearchDone*>(lParam)));
       return 0;
+    case kConversationDoneMessage:
+      OnConversationDone(std::unique_ptr<ConversationDone>(reinterpret_cast<ConversationDone*>(lParam)));
+      return 0;
     case WM_TIMER:
       if (wParam == kTypingTimer) {
         KillTimer(m_window, kTypingTimer);
@@ -140,6 +149,8 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == kBusyRetryTimer) {
         KillTimer(m_window, kBusyRetryTimer);
         Search(m_position.skip);
+      } else if (wParam == kConversationBusyRetryTimer) {
+        RetryBusyConversation();
       }
       return 0;
     case WM_ACTIVATE:
@@ -151,10 +162,15 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       m_pendingSearch.reset();
+      m_pendingConversation.reset();
       JoinSearchThread();
+      JoinConversationThread();
       // A result that arrived while the window closed is released here.
       for (MSG left; PeekMessageW(&left, m_window, kSearchDoneMessage, kSearchDoneMessage, PM_REMOVE);) {
         delete reinterpret_cast<SearchDone*>(left.lParam);
+      }
+      for (MSG left; PeekMessageW(&left, m_window, kConversationDoneMessage, kConversationDoneMessage, PM_REMOVE);) {
+        delete reinterpret_cast<ConversationDone*>(left.lParam);
       }
       if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
       if (m_font) DeleteObject(m_font);
@@ -191,6 +207,10 @@ void CFinderWindow::OnCommand(int id, int code) {
     case kIdHelp:
       ShowHelp();
       return;
+    case kConversationCommand:
+    case kIdConversationButton:
+      ToggleConversation();
+      return;
     case kIdSearchBox:
       if (code == EN_CHANGE) {
         m_typingPending = true;
@@ -204,6 +224,11 @@ void CFinderWindow::OnCommand(int id, int code) {
 
 void CFinderWindow::OnDefaultKey() {
   const HWND focus = GetFocus();
+  // The preview shows the selected row of the conversation while that shows.
+  if (focus == m_controls.conversationList || (m_conversationShown && focus == m_controls.preview)) {
+    OpenConversationRow(SelectedConversationRow());
+    return;
+  }
   if (focus == m_controls.hitList || focus == m_controls.preview) {
     OpenHit(SelectedHit());
     return;
@@ -224,6 +249,11 @@ void CFinderWindow::OnDefaultKey() {
 }
 
 void CFinderWindow::OnEscape() {
+  // Esc first leaves the conversation for the hits, then clears.
+  if (m_conversationShown) {
+    BackToHits();
+    return;
+  }
   SetWindowTextW(m_controls.searchBox, L"");
   SetFocus(m_controls.searchBox);
 }

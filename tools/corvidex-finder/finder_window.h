@@ -1,5 +1,5 @@
-// The search window: the search box and how it read the query, the page of hits, the preview of the selected hit, the
-// status line and the buttons to retry and to page.
+// The search window: the search box and how it read the query, the page of hits, the conversation of the selected hit,
+// the preview of the selected hit or message, the status line and the buttons to retry and to page.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation_rows.h"
 #include "finder_query.h"
 #include "hit_page.h"
 #include "index_session.h"
@@ -44,6 +45,7 @@ class CFinderWindow {
   // finder_layout.cpp
   void CreateControls();
   void Layout();
+  int TextHeight(HWND control, int width) const;  // of the control's text, broken into lines of width
 
   // A search to run on the search thread, and what it found.
   struct SearchRequest {
@@ -76,6 +78,8 @@ class CFinderWindow {
   void SelectHit(int index);
   void MoveSelection(int delta);
   void OpenHit(int index);
+  // Asks the mail client through Pickwire to show hit's message; false when its file is gone (then marked so).
+  bool OpenMessage(const corvidex_search::SearchHit& hit);
   void SortBy(int column);
   void ShowOrder(HitOrder order);  // the arrow on the heading of the order in use
   std::wstring CellText(int index, int column) const;
@@ -83,7 +87,36 @@ class CFinderWindow {
   // finder_preview.cpp
   static LRESULT CALLBACK PreviewProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                       DWORD_PTR data);
-  void ShowPreviewOf(int index);
+  void ShowPreviewOf(const corvidex_search::SearchHit& hit);
+
+  // A conversation to read on its thread, and what was read.
+  struct ConversationRequest {
+    corvidex_search::SearchHit hit;
+    unsigned generation = 0;
+  };
+  struct ConversationDone {
+    ConversationRequest request;
+    ConversationOutcome outcome;
+  };
+
+  // finder_conversation.cpp. The pane under the hits that shows the selected hit's conversation (Ctrl+T or the
+  // button, again or Esc to go back); read on a thread of its own as the hits are, shown when it is done.
+  void SetUpConversationList();
+  void ToggleConversation();
+  void ReadConversationOf(int hitIndex);
+  void HideConversation();
+  void BackToHits();  // the conversation hidden, the focus and the preview on the selected hit
+  void StartPendingConversation();
+  void RetryBusyConversation();
+  static DWORD WINAPI ConversationThread(void* parameter);
+  void JoinConversationThread();
+  void OnConversationDone(std::unique_ptr<ConversationDone> done);
+  void ShowConversation(const ConversationRequest& request, ConversationOutcome& outcome);
+  void SetConversationNotice(const std::wstring& text);
+  LRESULT OnConversationNotify(NMHDR* header);
+  int SelectedConversationRow() const;
+  void OpenConversationRow(int row);
+  std::wstring ConversationCellText(int row, int column) const;
 
   // finder_settings_file.cpp. Puts the window where it was last time and gives the columns their widths; true when it
   // was maximized.
@@ -95,6 +128,7 @@ class CFinderWindow {
   HACCEL m_accelerators = nullptr;
   struct Controls {
     HWND searchLabel, searchBox, find, reading, help, status, retry, previousPage, nextPage, hitList, preview;
+    HWND conversationButton, conversationNotice, conversationList;
   } m_controls{};
 
   CIndexSession m_session;
@@ -112,6 +146,14 @@ class CFinderWindow {
   PagePosition m_position;
   std::set<std::string> m_goneUris;  // hits whose message was found gone on opening (ids are per database)
   int m_rowHeight = 24;
+
+  HANDLE m_conversationThread = nullptr;
+  std::unique_ptr<ConversationRequest> m_runningConversation;  // read by that thread only
+  std::optional<ConversationRequest> m_pendingConversation;
+  std::optional<ConversationRequest> m_busyConversation;  // found the index busy: asked again by the timer
+  unsigned m_conversationGeneration = 0;
+  bool m_conversationShown = false;
+  ConversationRows m_conversation;
 };
 
 }  // namespace corvidex_finder

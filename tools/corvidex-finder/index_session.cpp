@@ -173,4 +173,26 @@ SnippetOutcome CIndexSession::Snippet(const corvidex_search::SearchHit& hit, con
   return outcome;
 }
 
+ConversationOutcome CIndexSession::ReadConversation(const corvidex_search::SearchHit& hit) {
+  const CExclusiveLock lock(m_lock);
+  ConversationOutcome outcome;
+  outcome.failure = WithOpenDatabases([&](const corvidex_search::CDatabasePairReader& databases, auto shownOf) {
+    ESTDB* database = databases.Get().Of(hit.database);
+    if (!database) {
+      // The recent database of the hit was merged into the index since the search: its document is no more.
+      outcome.conversation.emplace();
+      return IndexFailure{};
+    }
+    std::optional<corvidex_search::Conversation> conversation =
+        corvidex_search::FindConversation(*m_api, databases.Get(), hit);
+    if (!conversation) {
+      const char* message = m_api->est_err_msg(m_api->est_db_error(database));
+      return Failure(IndexProblem::kUnreadable, shownOf(hit.database), Utf8ToWide(message ? message : ""));
+    }
+    outcome.conversation = std::move(*conversation);
+    return IndexFailure{};
+  });  // closed by now, before the window lays the lines out
+  return outcome;
+}
+
 }  // namespace corvidex_finder

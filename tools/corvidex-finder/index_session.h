@@ -1,6 +1,6 @@
 // The window's way to the index and the recent-mail database beside it: the library bound once, the databases opened
-// as readers only for the length of one search or one snippet and closed at once, so that Corvidex's writers never
-// wait for the window.
+// as readers only for the length of one search, snippet or conversation and closed at once, so that Corvidex's writers
+// never wait for the window.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation.h"
 #include "database_pair.h"
 #include "hit_page.h"
 #include "index/estraier_api.h"
@@ -49,8 +50,14 @@ struct SnippetOutcome {
   std::string attachment;              // the name of the attached file the snippet is from; empty: the message's own
 };
 
-// The window searches on a thread of its own and makes snippets on its own thread; the session lets one of them
-// use the library at a time.
+struct ConversationOutcome {
+  IndexFailure failure;
+  // Nothing on a failure; no lines when the hit's document is gone since the search.
+  std::optional<corvidex_search::Conversation> conversation;
+};
+
+// The window searches and reads conversations on threads of their own and makes snippets on its own thread; the
+// session lets one of them use the library at a time.
 class CIndexSession {
  public:
   // indexDir: --index, UTF-8; without it the configuration beside the plug-in says where the index lies (looked up
@@ -63,6 +70,8 @@ class CIndexSession {
   PageOutcome SearchPage(const corvidex_search::SearchQuery& query, const std::string& order, int skip, int pageSize);
   // The snippet of a hit, read from the database the hit came from.
   SnippetOutcome Snippet(const corvidex_search::SearchHit& hit, const std::vector<std::string>& words);
+  // The conversation of a hit, gathered from the index and the recent database together (FindConversation).
+  ConversationOutcome ReadConversation(const corvidex_search::SearchHit& hit);
 
  private:
   // Binds the library when it is not bound yet (a failed binding is tried again next time).

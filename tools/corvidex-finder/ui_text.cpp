@@ -107,9 +107,21 @@ constexpr TextPair kTexts[] = {
     {L"　[添付: %1]", L"  [attached: %1]"},
     {L"添付: ", L"Attached: "},
     {L"添付ファイル「%1」より: ", L"From the attached file \"%1\": "},
+    {L"会話(&T)", L"Conversa&tion"},
+    {L"会話を読み込み中…", L"Reading the conversation…"},
+    {L"会話: %1 通。Enter でメーラーに表示、Esc か Ctrl+T で検索結果に戻ります。",
+     L"Conversation: %1 messages. Enter shows one in the mail client, Esc or Ctrl+T goes back to the hits."},
+    {L"（インデックスにないメール）%1", L"(not in the index) %1"},
+    {L"このインデックスは会話の情報なしで作られているため、会話のメールが欠けていることがあります。"
+     L"Corvidex.conf に conversations=on を書き、Corvidex のインデックス化を一度実行してください。",
+     L"This index was made without the links between messages, so the conversation may lack messages. "
+     L"Put conversations=on in Corvidex.conf and let Corvidex index your folders once."},
+    {L"会話が長すぎるため、このメールに近い %1 通だけを表示しています。",
+     L"The conversation is too long: only the %1 messages nearest this one are shown."},
+    {L"会話を表示するメールを選んでください。", L"Select a hit to show its conversation."},
 };
 
-static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<std::size_t>(Text::kPreviewFromAttachment) + 1,
+static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<std::size_t>(Text::kConversationNoHit) + 1,
               "one text pair for every Text");
 
 }  // namespace

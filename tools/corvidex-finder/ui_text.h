@@ -49,6 +49,13 @@ enum class Text {
   kAttachmentsMark,  // put after the subject of a hit with attached files; "%1": their names
   kPreviewAttachments,
   kPreviewFromAttachment,  // before a passage of an attached file's text; "%1": its name
+  kConversationButton,
+  kConversationReading,
+  kConversationSummary,       // "%1": the number of messages
+  kConversationPlaceholder,   // the subject of a message named but not in the index; "%1": its Message-ID
+  kConversationWithoutLinks,  // documents made before conversations=on: the conversation may lack messages
+  kConversationCut,           // "%1": the number of messages shown
+  kConversationNoHit,         // Ctrl+T with no hit selected
 };
 
 // The text in the interface language: Japanese when the user's UI language is Japanese, else English.

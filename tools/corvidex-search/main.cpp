@@ -15,6 +15,8 @@
 #include "code_page_text.h"
 #include "command_line.h"
 #include "console_output.h"
+#include "conversation.h"
+#include "conversation_format.h"
 #include "index/estraier_api.h"
 #include "database_pair.h"
 #include "exit_codes.h"
@@ -122,6 +124,32 @@ int OpenHit(const SearchHit& hit) {
   return kExitHits;
 }
 
+// The conversation of hit rank of a search that found found hits: its lines, and what the user should know of it.
+int PrintConversation(int rank, std::size_t found, const std::optional<Conversation>& conversation, bool json) {
+  if (rank > static_cast<int>(found) || !conversation) {
+    return Fail(kExitHitOutOfRange, "--thread " + std::to_string(rank) + " is out of range: the search found " +
+                                        std::to_string(found) + " hit" + (found == 1 ? "" : "s"));
+  }
+  if (conversation->madeWithoutLinks) {
+    Note(
+        "the index holds messages stored before Corvidex.conf had conversations=on, so this conversation may lack "
+        "messages: run Corvidex's index job once (with reindex=changed it stores each message again once)");
+  }
+  if (conversation->cut) {
+    Note("the conversation has more than " + std::to_string(kMaxConversationMessages) +
+         " messages: those nearest the hit are listed");
+  }
+  for (std::size_t i = 0; i < conversation->lines.size(); ++i) {
+    const int n = static_cast<int>(i + 1);
+    if (json) {
+      Out().WriteUtf8(FormatConversationJson(n, *conversation, i));
+    } else {
+      Out().WriteText(FormatConversationLine(n, *conversation, i));
+    }
+  }
+  return kExitHits;
+}
+
 // Why the index or the recent database beside it did not open, told the user's way, with the exit code. shownPath
 // is the index's folder as the user gave or the configuration says it.
 int FailOpen(const CEstraierApi& api, const PairOpenFailure& failure, const std::string& shownPath) {
@@ -167,6 +195,7 @@ int Run() {
   if (const std::optional<int> failure = BindLibrary(api)) return *failure;
 
   std::optional<std::vector<SearchHit>> hits;
+  std::optional<Conversation> conversation;
   {
     // A writer's short burst is waited out (a second at most) rather than answered with "busy".
     const CDatabasePairReader databases(api, indexPath, CDatabasePairReader::kBusyRetryMilliseconds);
@@ -179,10 +208,20 @@ int Run() {
                                     " at " + shown + " cannot be searched (" +
                                     ErrorText(api, api.est_db_error(databases.Get().Of(failed))) + ")");
     }
+    if (arguments.threadHit && *arguments.threadHit <= static_cast<int>(hits->size())) {
+      const SearchHit& hit = (*hits)[static_cast<std::size_t>(*arguments.threadHit - 1)];
+      conversation = FindConversation(api, databases.Get(), hit);
+      if (!conversation) {
+        return Fail(kExitNoIndex, "the conversation of hit " + std::to_string(*arguments.threadHit) +
+                                      " cannot be read (" +
+                                      ErrorText(api, api.est_db_error(databases.Get().Of(hit.database))) + ")");
+      }
+    }
   }  // both closed before the hits are printed or sent: Corvidex's jobs need not wait for this program's output
   if (arguments.json) Out().WriteUtf8(FormatQueryJson(plan));
   if (hits->empty()) return Fail(kExitNoHits, "no hits");
 
+  if (arguments.threadHit) return PrintConversation(*arguments.threadHit, hits->size(), conversation, arguments.json);
   if (arguments.openHit) {
     const int rank = *arguments.openHit;
     if (rank > static_cast<int>(hits->size())) {

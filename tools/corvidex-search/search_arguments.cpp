@@ -22,7 +22,7 @@ std::optional<int> ParseCount(std::string_view text) {
 
 // True for the names of the options that take a value or stand alone, without their dashes.
 bool IsOptionName(std::string_view name) {
-  for (std::string_view option : {"index", "max", "json", "attr", "open", "help"}) {
+  for (std::string_view option : {"index", "max", "json", "attr", "open", "thread", "help"}) {
     if (name == option) return true;
   }
   return false;
@@ -67,7 +67,7 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
       out.json = true;
       continue;
     }
-    if (arg != "--index" && arg != "--max" && arg != "--attr" && arg != "--open") {
+    if (arg != "--index" && arg != "--max" && arg != "--attr" && arg != "--open" && arg != "--thread") {
       return Refuse("unknown option " + arg + " (words that begin with \"--\" go after \"--\")");
     }
     if (i + 1 == args.size()) return Refuse(arg + " needs a value");
@@ -87,24 +87,28 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
       if (arg == "--max") {
         out.maxHits = *count;
         maxGiven = true;
-      } else {
+      } else if (arg == "--open") {
         out.openHit = *count;
+      } else {
+        out.threadHit = *count;
       }
     }
   }
 
   if (out.words.empty() && out.attributeExpressions.empty()) return Refuse("no words to search for");
-  if (out.openHit && *out.openHit > out.maxHits) {
-    if (maxGiven) {
-      return Refuse("--open " + std::to_string(*out.openHit) + " lies beyond --max " + std::to_string(out.maxHits));
-    }
-    out.maxHits = *out.openHit;
+  if (out.openHit && out.threadHit) return Refuse("--open and --thread cannot be given together");
+  for (const auto& [name, hit] : {std::pair{"--open", out.openHit}, std::pair{"--thread", out.threadHit}}) {
+    if (!hit || *hit <= out.maxHits) continue;
+    if (maxGiven)
+      return Refuse(std::string(name) + " " + std::to_string(*hit) + " lies beyond --max " +
+                    std::to_string(out.maxHits));
+    out.maxHits = *hit;
   }
   return parse;
 }
 
 const char* UsageText() {
-  return "usage: corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N] QUERY...\n"
+  return "usage: corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N | --thread N] QUERY...\n"
          "\n"
          "Lists the mail messages in Corvidex's index that match the QUERY, one hit a line: rank, date, sender,\n"
          "subject and URI (and the names of its attached files, when the index names them), separated by tabs.\n"
@@ -122,6 +126,14 @@ const char* UsageText() {
          "               (attribute, operator, value; may be given more than once); STRRX and ISTRRX\n"
          "               are refused: the estraier.dll of the package has no regular expressions\n"
          "  --open N     show hit N in the mail client through Pickwire, and list only that hit\n"
+         "  --thread N   list the conversation of hit N instead of the hits (an index made with\n"
+         "               conversations=on in Corvidex.conf): its messages in every folder, linked through\n"
+         "               Message-ID, In-Reply-To and References, a message before its answers and answers\n"
+         "               oldest first; each line is the depth in the reply tree, a tab, and the hit line\n"
+         "               (a message in several folders has every copy's URI, separated by \" | \"); a message\n"
+         "               that is named but not in the index has \"(not in the index) <id>\" as its subject.\n"
+         "               With --json: the hit's object with \"depth\", \"parent\" (its URI) or \"parentId\",\n"
+         "               \"messageId\" and \"copies\"; a message not in the index has \"id\" and no \"uri\"\n"
          "  --           every later argument is a word, also one that begins with \"--\"\n"
          "\n"
          "The query (full-width forms are the same as ASCII ones):\n"

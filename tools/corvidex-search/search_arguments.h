@@ -1,6 +1,6 @@
 // The command line of corvidex-search, read from its arguments in UTF-8.
 //
-//   corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N] WORDS...
+//   corvidex-search [--index DIR] [--max N] [--json] [--attr EXPR]... [--open N | --thread N] WORDS...
 #pragma once
 
 #include <optional>
@@ -21,6 +21,7 @@ struct SearchArguments {
   bool json = false;
   std::vector<std::string> attributeExpressions;  // --attr, in the order given
   std::optional<int> openHit;                     // --open: rank of the hit to show, from 1
+  std::optional<int> threadHit;                   // --thread: rank of the hit whose conversation is listed
   std::vector<std::string> words;                 // the query, one argument each
 
   // The words as one query of the query language (JoinQueryArguments: an argument with a space is a phrase).
@@ -38,8 +39,8 @@ struct ArgumentParse {
 // An argument that begins with "--" and is no option is refused, and so is an option's name written with one dash
 // ("-max"), so that a mistyped option never becomes a word; any other argument that begins with '-' is a word of the
 // query (one left out: "-広告").
-// There must be at least one word or one --attr. Without --max, a --open beyond the default count raises the count
-// to it; with --max, a --open beyond it is refused.
+// There must be at least one word or one --attr. Without --max, a --open or --thread beyond the default count raises
+// the count to it; with --max, one beyond it is refused. --open and --thread exclude each other.
 ArgumentParse ParseSearchArguments(const std::vector<std::string>& args);
 
 // The text that --help prints, exit codes included.

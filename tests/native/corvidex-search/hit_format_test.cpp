@@ -1,5 +1,6 @@
 // The lines printed for hits: the tab-separated line keeps every hit on one line of five fields, and the JSON line
 // is valid JSON in UTF-8 whatever bytes the attributes hold.
+#include "conversation_format.h"
 #include "hit_format.h"
 #include "json_string.h"
 
@@ -45,6 +46,34 @@ TEST(HitFormat, AHitWithAttachedFilesNamesThemLast) {
   EXPECT_EQ(FormatHitJson(1, hit),
             "{\"rank\":1,\"id\":1,\"uri\":\"cvdx:u\",\"date\":\"\",\"from\":\"\",\"subject\":\"s\","
             "\"attachments\":[\"見積書.xlsx\",\"a\\tb.txt\"]}\n");
+}
+
+// A conversation's lines: a message in two folders is one line with both URIs, a placeholder names its id, and the
+// JSON tells each line's parent by its URI, or by its id where the parent is not in the index.
+TEST(HitFormat, ConversationLinesHoldTheDepthBeforeTheHitLine) {
+  corvidex_search::Conversation conversation;
+  conversation.lines.resize(3);
+  conversation.lines[0].id = "<a@x>";
+  conversation.lines[1].id = "<b@x>";
+  conversation.lines[1].copies = {SearchHit{4, "cvdx:inbox:b", "", "", "Re: s"},
+                                  SearchHit{9, "cvdx:list:b", "", "", "Re: s"}};
+  conversation.lines[1].depth = 1;
+  conversation.lines[1].parent = 0;
+  conversation.lines[2].copies = {SearchHit{5, "cvdx:sent:c", "", "", "Re: Re: s"}};
+  conversation.lines[2].depth = 2;
+  conversation.lines[2].parent = 1;
+  using corvidex_search::FormatConversationJson;
+  using corvidex_search::FormatConversationLine;
+  EXPECT_EQ(FormatConversationLine(1, conversation, 0), "0\t1\t\t\t(not in the index) <a@x>\t\r\n");
+  EXPECT_EQ(FormatConversationLine(2, conversation, 1), "1\t2\t\t\tRe: s\tcvdx:inbox:b | cvdx:list:b\r\n");
+  EXPECT_EQ(FormatConversationJson(1, conversation, 0), "{\"rank\":1,\"id\":\"<a@x>\",\"depth\":0}\n");
+  EXPECT_EQ(
+      FormatConversationJson(2, conversation, 1),
+      "{\"rank\":2,\"id\":4,\"uri\":\"cvdx:inbox:b\",\"date\":\"\",\"from\":\"\",\"subject\":\"Re: s\","
+      "\"messageId\":\"<b@x>\",\"copies\":[\"cvdx:inbox:b\",\"cvdx:list:b\"],\"depth\":1,\"parentId\":\"<a@x>\"}\n");
+  EXPECT_EQ(FormatConversationJson(3, conversation, 2),
+            "{\"rank\":3,\"id\":5,\"uri\":\"cvdx:sent:c\",\"date\":\"\",\"from\":\"\",\"subject\":\"Re: Re: s\","
+            "\"depth\":2,\"parent\":\"cvdx:inbox:b\"}\n");
 }
 
 struct JsonCase {

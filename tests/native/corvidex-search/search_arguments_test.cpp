@@ -21,6 +21,7 @@ struct Accepted {
   std::optional<int> openHit = std::nullopt;
   bool json = false;
   std::optional<std::string> indexDir = std::nullopt;
+  std::optional<int> threadHit = std::nullopt;
 };
 
 const Accepted kAccepted[] = {
@@ -51,6 +52,7 @@ const Accepted kAccepted[] = {
     {"the_ideographic_space_parts_words", {"紅葉　狩り"}, "紅葉　狩り"},
     {"open_beyond_the_default_raises_the_count", {"--open", "250", "w"}, "w", {}, 250, 250},
     {"open_within_max", {"--max", "3", "--open", "3", "w"}, "w", {}, 3, 3},
+    {"thread_beyond_the_default_raises_the_count", {"--thread", "250", "w"}, "w", {}, 250, {}, false, {}, 250},
     {"largest_count", {"--max", "1000000", "w"}, "w", {}, 1000000},
     {"later_max_wins", {"--max", "4", "--max", "6", "w"}, "w", {}, 6},
 };
@@ -70,6 +72,7 @@ TEST_P(AcceptedArguments, GiveTheirSettings) {
   EXPECT_EQ(a.attributeExpressions, c.attrs);
   EXPECT_EQ(a.maxHits, c.maxHits);
   EXPECT_EQ(a.openHit, c.openHit);
+  EXPECT_EQ(a.threadHit, c.threadHit);
   EXPECT_EQ(a.json, c.json);
   EXPECT_EQ(a.indexDir, c.indexDir);
 }
@@ -100,6 +103,8 @@ const Refused kRefused[] = {
     {"max_with_many_digits", {"--max", "99999999999", "w"}, "--max needs a whole number"},
     {"open_zero", {"--open", "0", "w"}, "--open needs a whole number"},
     {"open_beyond_max", {"--max", "2", "--open", "3", "w"}, "--open 3 lies beyond --max 2"},
+    {"thread_beyond_max", {"--max", "2", "--thread", "3", "w"}, "--thread 3 lies beyond --max 2"},
+    {"open_and_thread", {"--open", "1", "--thread", "1", "w"}, "cannot be given together"},
     {"empty_word", {"w", ""}, "empty word"},
     {"blank_word", {" \t"}, "empty word"},
 };

@@ -24,6 +24,8 @@
 //   close-help                       presses the dialog's OK and waits until it is gone
 //   rows                             prints "row\t<cell>\t<cell>..." for every row of the hit list
 //   selected                         prints "selected\t<index of the selected row, or -1>"
+//   list-rows <control id>           the same as rows and selected for another list view of the window (the
+//                                    conversation)
 //   preview                          prints "preview\t<text>", marked characters between [[ and ]], line ends as |
 //   sleep <milliseconds>             waits (longer than the window's pause after typing, so that its search ran)
 //   placement                        prints "placement\t<left>\t<top>\t<width>\t<height>\t<column widths>"
@@ -162,8 +164,9 @@ bool CloseHelp() {
   return true;
 }
 
-bool Rows() {
-  const HWND list = Control(kIdHitList);
+bool Rows(int listId) {
+  const HWND list = Control(listId);
+  if (!list) return Fail("no such list");
   const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   const HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -186,6 +189,12 @@ bool Rows() {
     }
     Print(line);
   }
+  return true;
+}
+
+bool Selected(int listId) {
+  const LRESULT index = SendMessageW(Control(listId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  Print("selected\t" + std::to_string(index));
   return true;
 }
 
@@ -410,14 +419,12 @@ int wmain(int argc, wchar_t** argv) {
     } else if (command == L"close-help") {
       ok = NeedWindow() && CloseHelp();
     } else if (command == L"rows") {
-      ok = NeedWindow() && Rows();
+      ok = NeedWindow() && Rows(kIdHitList);
     } else if (command == L"selected") {
-      ok = NeedWindow();
-      if (ok) {
-        const LRESULT index =
-            SendMessageW(Control(kIdHitList), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-        Print("selected\t" + std::to_string(index));
-      }
+      ok = NeedWindow() && Selected(kIdHitList);
+    } else if (command == L"list-rows" && argument(1)) {
+      ok = NeedWindow() && Rows(_wtoi(argument(1))) && Selected(_wtoi(argument(1)));
+      i += 1;
     } else if (command == L"preview") {
       ok = NeedWindow() && Preview();
     } else if (command == L"sleep" && argument(1)) {

@@ -50,8 +50,16 @@ def index_once(programs, plugin_dll, store, setting):
     plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=run.WORK))
     shutil.copy(plugin_dll, plugins / "Corvidex.dll")
     (plugins / "Corvidex.conf").write_bytes(conf(plugins / "index", setting))
-    journal, peak, wall, cpu = run.run_client(store, plugins / "Corvidex.dll",
-                                              ["select", "command Corvidex.dll 35001"], programs)
+    for attempt in range(3):
+        try:
+            journal, peak, wall, cpu = run.run_client(store, plugins / "Corvidex.dll",
+                                                      ["select", "command Corvidex.dll 35001"], programs)
+            break
+        except SystemExit as failure:  # Wine now and then fails to start the client (exit 1, nothing journalled)
+            if attempt == 2:
+                raise
+            print(f"({failure}; once more into a new index)", flush=True)
+            shutil.rmtree(plugins / "index", ignore_errors=True)
     figures = run.summary_figures(journal.msgboxes()[-1].text)
     figures.update(wall=wall, cpu=cpu, peak=peak, mib=folder_mib(plugins / "index"))
     return figures, plugins

@@ -70,16 +70,19 @@ def tick_stats_plugin():
 
 
 def make_store(size, mime=False, heavy=False, without_attachments=False):
-    """A generated store of size messages, made once and kept in the work folder."""
+    """A generated store of size messages, made once and kept in the work folder (made again when the generator
+    changed since: its marker holds the digest of the generator's sources)."""
     kinds = ("mime-" if mime else "") + ("heavy-" if heavy else "") + ("nofiles-" if without_attachments else "")
     name = f"store-{kinds}{size}"
     store = WORK / name
     done = WORK / f"{name}.done"
-    if not done.exists():
-        subprocess.run([sys.executable, str(SOURCE / "tools" / "make-store" / "make_store.py"), "--messages",
+    generator = SOURCE / "tools" / "make-store"
+    digest = hashlib.sha256(b"".join(path.read_bytes() for path in sorted(generator.glob("*.py")))).hexdigest()
+    if not done.exists() or done.read_text() != digest:
+        subprocess.run([sys.executable, str(generator / "make_store.py"), "--messages",
                         str(size), "--out", str(store)] + (["--mime"] if mime else []) + (["--heavy"] if heavy else [])
                        + (["--without-attachments"] if without_attachments else []), check=True)
-        done.touch()
+        done.write_text(digest)
     return store
 
 

@@ -29,6 +29,13 @@ def files(root):
     return result
 
 
+def reply_links(text):
+    """The fields of text's header that link it to the message it answers, in the order In-Reply-To, References."""
+    header = text.split("\r\n\r\n", 1)[0].split("\r\n")
+    return tuple(field for field in ("In-Reply-To", "References")
+                 if any(line.startswith(field + ": ") for line in header))
+
+
 # Messages as mail programs send them, each known by what its text holds.
 MIME_KINDS = {
     "an ISO-2022-JP body": ["charset=ISO-2022-JP", "\r\n\r\n\x1b$B"],
@@ -62,6 +69,16 @@ class SampleStoreTest(unittest.TestCase):
         self.assertTrue(nested, "folders below folders")
         for what, marks in MIME_KINDS.items():
             self.assertTrue(any(all(mark in text for mark in marks) for text in texts.values()), what)
+        links = [reply_links(text) for text in texts.values()]
+        for kind in [("In-Reply-To",), ("References",), ("In-Reply-To", "References")]:
+            self.assertIn(kind, links, "replies linked in each way mail programs link them")
+        ids = [text.split("Message-ID: ", 1)[1].split("\r\n", 1)[0]
+               for text in texts.values() if "Message-ID: " in text]
+        copies = {i for i in ids if ids.count(i) > 1}
+        self.assertTrue(copies, "a message kept in two folders")
+        named = {i for text in texts.values() for line in text.split("\r\n\r\n")[0].split("\r\n")
+                 if line.startswith(("In-Reply-To: ", "References: ", " <")) for i in line.split() if i.startswith("<")}
+        self.assertTrue(named - set(ids), "a message that replies name and the store lacks")
 
     def test_generated_corpus(self):
         first = generate(self, "--messages", "400")
@@ -72,6 +89,10 @@ class SampleStoreTest(unittest.TestCase):
         self.assertEqual(sum(counts.values()), 400)
         self.assertGreater(max(counts.values()), 250)
         self.assertTrue(any(folder.count(os.sep) >= 4 for folder in counts), "nested folders")
+        links = [reply_links(data.decode("cp932")) for data in files(first).values()]
+        self.assertGreater(sum(1 for kind in links if kind), 400 // 5, "replies")
+        for kind in [("In-Reply-To",), ("References",), ("In-Reply-To", "References")]:
+            self.assertIn(kind, links)
 
     def test_generated_corpus_of_mime_messages(self):
         first = files(generate(self, "--messages", "200", "--mime"))

@@ -4,7 +4,9 @@
 Runs the mail client stand-in under Wine with Corvidex (its shipped Corvidex.conf, which decodes messages), Pickwire
 and the full-text library (the real one where it was built, else the stand-in) on a copy of the bundled sample store, picks "インデックス化 - サブフォルダも(&R)" on the whole folder tree, searches the index with
 corvidex-search, sends the first hit to Pickwire with corvidex-search --open, and prints what happened: the summary
-box, the hits and the message the client now shows. Then it opens the search window, corvidex-finder, types a
+box, the hits and the message the client now shows. It lists the conversation of the first hit of a word of a
+message that others answer (corvidex-search --thread 1; the shipped Corvidex.conf has conversations=on): its
+messages in every folder and account as a reply tree. Then it opens the search window, corvidex-finder, types a
 Japanese word into it (through window messages, with finder-probe), and opens the first hit from the window with
 Enter. Screenshots of the progress dialog, of the client after the selection, of the search window with its hits and
 preview, and of the client showing the message opened from the window are written to the output folder.
@@ -12,7 +14,8 @@ preview, and of the client showing the message opened from the window are writte
 With --messages N the job runs on a generated store of N messages instead (tools/make-store), where the
 progress dialog has time to be watched.
 
-Usage: MAILINDEX_BUILD=build/<flavour> tools/demo/main_job.py [--word WORD] [--messages N] [--out DIR]
+Usage: MAILINDEX_BUILD=build/<flavour> tools/demo/main_job.py [--word WORD] [--thread-word WORD] [--messages N]
+                                                              [--out DIR]
 (scripts/demo.sh sets everything up and calls it.)
 """
 import argparse
@@ -60,6 +63,22 @@ def search(folder, args):
     return result.returncode, result.stdout, result.stderr.decode("cp932", "replace")
 
 
+def show_conversation(folder, word):
+    """Lists the conversation of the first hit of word: depth, then the hit line (copies' URIs joined by " | ")."""
+    code, lines, errors = search(folder, ["--thread", "1", word])
+    print(f"\ncorvidex-search --thread 1 {word}  (exit {code}) {errors.strip()}")
+    lines = lines.decode("cp932", "replace").splitlines()
+    for line in lines[:30]:
+        depth, rank, date, sender, subject, uris = (line.split("\t") + [""] * 6)[:6]
+        print(f"    {rank:>3} {'  ' * int(depth or 0)}{subject}" + (f"  [{sender}, {date}]" if uris else ""))
+        for uri in uris.split(" | ") if uris else []:
+            print(f"        {'  ' * int(depth or 0)}{uri}")
+    if len(lines) > 30:
+        print(f"    ... ({len(lines)} messages in all)")
+    if code != 0:
+        raise SystemExit(f"no conversation for {word}: {errors}")
+
+
 def use_search_window(plugins, client, word, out):
     """Searches in corvidex-finder, takes its screenshot, opens the first hit with Enter; returns (hit, shots)."""
     with FinderWindow(plugins / "corvidex-finder.exe", error=SystemExit) as finder:
@@ -91,10 +110,15 @@ def main():
     parser.add_argument("--messages", type=int, help="run on a generated store of this many messages")
     parser.add_argument("--window-word", help="the word typed into the search window (default: 会議, or the --word "
                                               "of a generated store)")
+    parser.add_argument("--thread-word", help="the word whose first hit's conversation is listed (default: 屋形船, "
+                                              "which only the first message of a conversation of the sample holds, "
+                                              "or the --word of a generated store)")
     parser.add_argument("--out", default=str(SOURCE / "out" / "demo"), help="folder for the screenshots")
     options = parser.parse_args()
     if not options.word:
         options.word = "見積書" if options.messages else "紅葉狩り"
+    if not options.thread_word:
+        options.thread_word = options.word if options.messages else "屋形船"
     if not options.window_word:
         options.window_word = options.word if options.messages else "会議"
     out = pathlib.Path(options.out)
@@ -151,6 +175,7 @@ def main():
             time.sleep(2)  # the next tick of Pickwire's timer, then the window comes to the front
             after = screenshot_of_display(out / "client-after-selection.png")
             opened_selections = len(client.journal_so_far().calls("EDA_SelectMessage"))
+            show_conversation(plugins, options.thread_word)
             window_hit, window_shots = use_search_window(plugins, client, options.window_word, out)
             journal = client.stop()
 

@@ -2,9 +2,12 @@
 """Writes mail stores for the mail client stand-in: DIR/Account/<account>/<folder>/.../NNNN.eml, each file one
 message in code page 932 with CR-LF line ends. The output depends on the arguments only.
 
-    make_store.py --sample --out samples/store        the bundled sample store (about 45 messages)
+    make_store.py --sample --out samples/store        the bundled sample store (about 60 messages, two
+                                                       conversations among them: conversations.py)
     make_store.py --messages 50000 --out /tmp/corpus   a corpus of that many messages for benchmarks
-                                                       (nested folders, one of them with more than 250 messages)
+                                                       (nested folders, one of them with more than 250 messages;
+                                                       a third of the messages are replies, linked as mail
+                                                       programs link them)
     make_store.py --messages 50000 --mime --out DIR    the same with bodies as mail programs send them: a mix of
                                                        ISO-2022-JP, base64 and quoted-printable UTF-8, multipart
                                                        mail with attachments, and 8bit code page 932
@@ -24,6 +27,9 @@ import os
 import random
 import shutil
 import sys
+
+from conversations import SAMPLE_CONVERSATIONS, CorpusReplies, link_headers
+from sample_messages import SAMPLE_MESSAGES, SAMPLE_MIME_MESSAGES
 
 CRLF = "\r\n"
 
@@ -85,18 +91,23 @@ def subject_header(subject, style):
     return mime_words(subject, "ISO-2022-JP")
 
 
+def message_id(number, when, domain="example.jp"):
+    return f"<{when:%Y%m%d%H%M%S}.{number:05d}@{domain}>"
+
+
 def message_text(number, when, sender, to, subject, body, cc=(), style="jis", mailer=0, headers_only=False,
-                 domain="example.jp"):
-    """One message: header fields, an empty line, the body (CR-LF line ends)."""
+                 domain="example.jp", links=()):
+    """One message: header fields (links: In-Reply-To and References lines after the subject), an empty line, the
+    body (CR-LF line ends)."""
     lines = [
-        f"Message-ID: <{when:%Y%m%d%H%M%S}.{number:05d}@{domain}>",
+        f"Message-ID: {message_id(number, when, domain)}",
         f"Date: {when:%a, %d %b %Y %H:%M:%S} +0900",
         f"From: {address(sender, style != 'raw')}",
         "To: " + ", ".join(address(key, style != "raw") for key in to),
     ]
     if cc:
         lines.append("Cc: " + ", ".join(address(key, style != "raw") for key in cc))
-    lines += [f"Subject: {subject_header(subject, style)}", f"X-Mailer: {MAILERS[mailer % len(MAILERS)]}",
+    lines += [f"Subject: {subject_header(subject, style)}", *links, f"X-Mailer: {MAILERS[mailer % len(MAILERS)]}",
               "MIME-Version: 1.0"]
     if headers_only:
         return CRLF.join(lines) + CRLF
@@ -121,7 +132,7 @@ def transfer_encoded(body, charset, encoding):
 
 
 def mime_message_text(number, when, sender, to, subject, body, kind, mailer=0, attachment=None,
-                      domain="example.jp"):
+                      domain="example.jp", links=()):
     """One message as a mail program sends it, 7bit from end to end: kind "jis" (ISO-2022-JP), "base64" or "qp"
     (UTF-8 in that transfer encoding), or "multipart" (multipart/mixed: an ISO-2022-JP text part and the attachment
     (file name, bytes) in base64, its name in an encoded word as Japanese mail programs write it)."""
@@ -132,11 +143,12 @@ def mime_message_text(number, when, sender, to, subject, body, kind, mailer=0, a
         return f"{name} <{mail}>" if name.isascii() else f"{mime_words(name, charset)} <{mail}>"
 
     lines = [
-        f"Message-ID: <{when:%Y%m%d%H%M%S}.{number:05d}@{domain}>",
+        f"Message-ID: {message_id(number, when, domain)}",
         f"Date: {when:%a, %d %b %Y %H:%M:%S} +0900",
         f"From: {person(sender)}",
         "To: " + ", ".join(person(key) for key in to),
         f"Subject: {subject if subject.isascii() else mime_words(subject, charset)}",
+        *links,
         f"X-Mailer: {MAILERS[mailer % len(MAILERS)]}",
         "MIME-Version: 1.0",
     ]
@@ -166,100 +178,6 @@ def write_message(path, text):
         file.write(data)
 
 
-# The sample store: (folder below Account, sender, recipients, cc, subject, body, subject style)
-SAMPLE_MESSAGES = [
-    ("taro/受信箱", "hanako", ["taro"], [], "打ち合わせの日程について",
-     "山田さん\n\n来週の打ち合わせですが、水曜日の午後二時からでいかがでしょうか。\n会議室は三階を予約しておきます。\n\n佐藤\n", "jis"),
-    ("taro/受信箱", "ichiro", ["taro"], ["hanako"], "見積書の送付",
-     "山田様\n\nいつもお世話になっております。鈴木です。\nご依頼の見積書をお送りいたします。\n金額は税込みで１２３，４５０円です。\n\nよろしくお願いいたします。\n", "jis"),
-    ("taro/受信箱", "alice", ["taro"], [], "Search index benchmark",
-     "Hi Taro,\n\nThe benchmark finished: 50,000 messages in 4 minutes.\nThe database is 180 MB.\n\nAlice\n", "jis"),
-    ("taro/受信箱", "yuki", ["taro"], [], "Re: 忘年会の出欠",
-     "> 忘年会に参加されますか？\n\n参加します。二次会は欠席します。\n\n高橋\n", "sjis"),
-    ("taro/受信箱", "kenji", ["taro"], [], "サーバー停止のお知らせ",
-     "各位\n\n８月１５日（土）の２２時から翌２時まで、メールサーバーを停止します。\nご迷惑をおかけしますがご了承ください。\n\n情報システム部　田中\n", "raw"),
-    ("taro/受信箱", "bob", ["taro"], ["alice"], "Re: Patch for the tokenizer",
-     "Taro,\n\n> The tokenizer splits half-width katakana wrongly.\n\nConfirmed. The attached patch fixes it.\n\nBob\n", "jis"),
-    ("taro/受信箱", "hanako", ["taro"], [], "ﾊﾝｶｸ ｶﾀｶﾅ ﾉ ﾃｽﾄ",
-     "ｺﾉ ﾒｰﾙ ﾊ ﾊﾝｶｸ ｶﾀｶﾅ ﾃﾞ ｶｶﾚﾃｲﾏｽ｡\nｹﾝｻｸ ﾃﾞｷﾙｶ ｶｸﾆﾝ ｼﾃｸﾀﾞｻｲ｡\n", "sjis"),
-    ("taro/受信箱", "ichiro", ["taro"], [], "機種依存文字のテスト ①②③",
-     "丸数字：①②③④⑤\nローマ数字：ⅠⅡⅢ\n単位：㍉㌢㍍\n「ソ」「表」「能」など、二バイト目が＼の文字も含みます。\n", "sjis"),
-    ("taro/受信箱", "alice", ["taro"], [], "Weekly report (week 32)",
-     "Done:\n- folder walk\n- purge of deleted messages\n\nNext:\n- progress dialog\n", "jis"),
-    ("taro/受信箱", "yuki", ["taro"], [], "写真を送ります", "", "jis"),  # header lines only, see below
-    ("taro/送信済み", "taro", ["hanako"], [], "Re: 打ち合わせの日程について",
-     "佐藤さん\n\n水曜日の午後二時で大丈夫です。\n\n> 来週の打ち合わせですが、水曜日の午後二時からでいかがでしょうか。\n\n山田\n", "jis"),
-    ("taro/送信済み", "taro", ["ichiro"], [], "Re: 見積書の送付",
-     "鈴木様\n\n見積書を確かに受け取りました。社内で検討のうえ、来週中にご連絡いたします。\n\n山田\n", "jis"),
-    ("taro/送信済み", "taro", ["alice", "bob"], [], "Index size",
-     "Alice, Bob,\n\nWith ESTDBLARGE the index grows by about 3.6 KB per message.\n\nTaro\n", "jis"),
-    ("taro/送信済み", "taro", ["yuki"], [], "忘年会の出欠", "高橋さん\n\n忘年会に参加されますか？\n\n山田\n", "utf8"),
-    ("taro/仕事", "kenji", ["taro"], [], "業務連絡", "山田さん\n\n月次報告の提出期限は毎月五日です。\n\n田中\n", "jis"),
-    ("taro/仕事", "ichiro", ["taro"], ["kenji"], "契約書の確認",
-     "契約書の第三条と第七条について確認をお願いします。\n特に支払い条件をご確認ください。\n", "jis"),
-    ("taro/仕事/プロジェクト", "hanako", ["taro"], ["kenji"], "【プロジェクト】キックオフ資料",
-     "キックオフ会議の資料を共有フォルダに置きました。\n\\\\fileserver\\project\\kickoff\\資料.ppt\n", "jis"),
-    ("taro/仕事/プロジェクト", "kenji", ["taro", "hanako"], [], "【プロジェクト】進捗報告 第１週",
-     "今週の進捗です。\n・要件定義：完了\n・基本設計：５０％\n・詳細設計：未着手\n", "jis"),
-    ("taro/仕事/プロジェクト", "bob", ["taro"], [], "Design review comments",
-     "1. The fiber switch should happen after every 100 messages.\n2. The abort flag is tested after each message.\n", "jis"),
-    ("taro/仕事/プロジェクト", "taro", ["kenji"], [], "Re: 【プロジェクト】進捗報告 第１週",
-     "田中さん\n\n了解しました。基本設計のレビューは金曜日に行いましょう。\n\n山田\n", "raw"),
-    ("taro/仕事/プロジェクト/設計", "kenji", ["taro"], [], "基本設計書 v0.3",
-     "基本設計書の第０.３版です。\n変更点：データベースの章を追加しました。\n", "jis"),
-    ("taro/仕事/プロジェクト/設計", "alice", ["taro"], [], "Schema of the document attributes",
-     "@uri, @title, @author, @cdate, @mdate and the custom attributes from the header fields.\n", "jis"),
-    ("taro/仕事/ソフト開発", "kenji", ["taro"], [], "表示の不具合について",
-     "「ソ」「表」「能」のように二バイト目が 0x5C の文字を含むフォルダー名でも動くか確認してください。\n", "jis"),
-    ("taro/仕事/ソフト開発", "bob", ["taro"], [], "Build 0.001-test",
-     "The test build is on the file server. Please try indexing the folder \"ソフト開発\".\n", "sjis"),
-    ("taro/Archive (2009)", "bob", ["taro"], [], "Conference in Tokyo",
-     "Hi Taro,\n\nI will be in Tokyo from August 20 to 24. Shall we meet?\n\nBob\n", "jis"),
-    ("taro/Archive (2009)", "yuki", ["taro"], [], "年賀状の住所確認",
-     "新しい住所は以下のとおりです。\n〒100-0001 東京都千代田区千代田１－１\n", "jis"),
-    ("taro/Archive (2009)", "ichiro", ["taro"], [], "【再送】資料の件",
-     "先日お送りした資料が届いていないようでしたので再送いたします。\n", "sjis"),
-    ("hanako/受信箱", "taro", ["hanako"], [], "Re: Re: 打ち合わせの日程について",
-     "佐藤さん\n\n会議室の予約ありがとうございます。\n\n山田\n", "jis"),
-    ("hanako/受信箱", "yuki", ["hanako"], [], "ランチのお誘い",
-     "花子さん\n\n明日のランチ、駅前の新しいお店に行きませんか？\n\n由紀\n", "jis"),
-    ("hanako/受信箱", "list", ["hanako"], [], "[estraier-users 1203] How to search by attribute",
-     "Use est_cond_add_attr with an expression such as \"@title STRINC mail\".\n", "jis"),
-    ("hanako/受信箱", "list", ["hanako"], [], "[estraier-users 1204] Re: How to search by attribute",
-     "> Use est_cond_add_attr with an expression such as \"@title STRINC mail\".\n\nThanks, that works.\n", "jis"),
-    ("hanako/受信箱", "kenji", ["hanako"], [], "経費精算について",
-     "今月の経費精算は２５日締めです。\n領収書を忘れずに添付してください。\n", "raw"),
-    ("hanako/受信箱/家族", "taro", ["hanako"], [], "週末の予定", "土曜日は実家に行きます。日曜日は空いています。\n", "jis"),
-    ("hanako/受信箱/家族", "yuki", ["hanako"], [], "お土産ありがとう", "京都のお土産、とてもおいしかったです。\n", "jis"),
-    ("hanako/送信済み", "hanako", ["taro"], [], "打ち合わせの日程について",
-     "山田さん\n\n来週の打ち合わせですが、水曜日の午後二時からでいかがでしょうか。\n\n佐藤\n", "jis"),
-    ("hanako/送信済み", "hanako", ["yuki"], [], "Re: ランチのお誘い", "行きます！十二時に駅前で。\n", "sjis"),
-    ("hanako/Mailing Lists", "list", ["hanako"], [], "[estraier-users 1198] Index corruption after crash",
-     "After a power failure est_db_open reports a broken database.\nest_db_repair fixed it.\n", "jis"),
-    ("hanako/Mailing Lists", "list", ["hanako"], [], "[estraier-users 1199] 日本語の検索について",
-     "N-gram の索引なので、二文字の語でも検索できます。\n", "jis"),
-    ("hanako/Mailing Lists", "list", ["hanako"], [], "[estraier-users 1200] Release 1.4.13",
-     "Hyper Estraier 1.4.13 has been released. It fixes a memory leak in the node server.\n", "jis"),
-]
-
-
-# Messages of the sample store as mail programs send them, 7bit: (folder, sender, recipients, subject, body, kind,
-# attachment); kind as mime_message_text takes it. Some words are only in their encoded bodies: 紅葉狩り in the
-# ISO-2022-JP one, 天橋立 in base64, 自動判定 in quoted-printable, 定例会議 in the multipart one.
-SAMPLE_MIME_MESSAGES = [
-    ("taro/仕事", "kenji", ["taro"], "社員旅行のご案内",
-     "山田さん\n\n今年の社員旅行は十一月に日光へ行きます。\n紅葉狩りと温泉を予定しています。\n参加できるかどうかを今月中にお知らせください。\n\n"
-     "総務部　田中\n", "jis", None),
-    ("hanako/受信箱", "yuki", ["hanako"], "旅行の写真",
-     "花子さん\n\n天橋立で撮った写真をアルバムにまとめました。\n共有フォルダに置いてあります。\n\n由紀\n", "base64", None),
-    ("hanako/Mailing Lists", "list", ["hanako"], "[estraier-users 1205] 文字コードの自動判定",
-     "ISO-2022-JP と Shift_JIS と EUC-JP は自動判定できます。\n判定を誤る短い文書では、文字コードを明示してください。\n", "qp", None),
-    ("taro/仕事/プロジェクト", "kenji", ["taro"], "【プロジェクト】議事録の送付",
-     "山田さん\n\n本日の定例会議の議事録を添付します。\n次回は木曜日の午前十時からです。\n\n田中\n", "multipart",
-     ("定例会議の議事録.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n")),
-]
-
-
 def write_sample(out):
     start = datetime.datetime(2009, 8, 1, 9, 0, 0)
     counters = {}
@@ -277,9 +195,27 @@ def write_sample(out):
         write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:04d}.eml"), text)
     # An empty file, and a folder without messages.
     write_message(os.path.join(out, "Account", "taro", "受信箱", f"{counters['taro/受信箱'] + 1:04d}.eml"), b"")
+    counters["taro/受信箱"] += 1
+    write_sample_conversations(out, counters, start, len(SAMPLE_MESSAGES) + len(SAMPLE_MIME_MESSAGES) + 1)
     os.makedirs(os.path.join(out, "Account", "taro", "ゴミ箱"), exist_ok=True)
     with open(os.path.join(out, "Account", "taro", "ゴミ箱", ".keep"), "wb"):
         pass  # keeps the empty folder in the repository; not a message
+
+
+def write_sample_conversations(out, counters, start, first_number):
+    """The sample's conversations (conversations.SAMPLE_CONVERSATIONS), numbered and dated after its other
+    messages; a message in several folders is the same file in each."""
+    ids = {}
+    for number, (key, folders, sender, to, cc, subject, body, domain, mailer, links) in enumerate(
+            SAMPLE_CONVERSATIONS, first_number):
+        when = start + datetime.timedelta(hours=7 * number, minutes=13 * number)
+        ids[key] = message_id(number, when, domain)
+        lines = link_headers(links[0], ids[links[1]], [ids[k] for k in links[2]]) if links else []
+        text = message_text(number, when, sender, to, subject, body, cc, "jis", mailer=mailer, domain=domain,
+                            links=lines)
+        for folder in folders:
+            counters[folder] = counters.get(folder, 0) + 1
+            write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:04d}.eml"), text)
 
 
 CORPUS_FOLDERS = ["taro/受信箱", "taro/受信箱/2008", "taro/受信箱/2009", "taro/送信済み", "taro/仕事",
@@ -378,6 +314,7 @@ def write_corpus(out, count, seed, mime=False, heavy=False, attachments=True):
     start = datetime.datetime(2008, 1, 1, 0, 0, 0)
     people = list(PEOPLE)
     styles = ["jis", "jis", "sjis", "utf8", "raw"]
+    replies = CorpusReplies(seed + 2)
     for number, folder in enumerate(folders, 1):
         counters[folder] = counters.get(folder, 0) + 1
         japanese = rng.random() < (0.5 if heavy else 0.7)
@@ -385,9 +322,11 @@ def write_corpus(out, count, seed, mime=False, heavy=False, attachments=True):
         subject_sentences = JAPANESE_SENTENCES if japanese else ENGLISH_SENTENCES
         subject = rng.choice(subject_sentences).rstrip("。.")[:30] + f" ({number})"
         when = start + datetime.timedelta(minutes=17 * number + rng.randint(0, 16))
+        subject, links = replies.plan(number, subject)
+        replies.written(number, message_id(number, when))
         body = heavy_body(rng, japanese) if heavy else corpus_body(rng, japanese)
         text = message_text(number, when, sender, [recipient], subject, body, style=rng.choice(styles),
-                            mailer=rng.randrange(len(MAILERS)))
+                            mailer=rng.randrange(len(MAILERS)), links=links)
         kind = mime_kind(mime_rng, body) if mime else None
         if kind:
             attachment = None
@@ -396,7 +335,7 @@ def write_corpus(out, count, seed, mime=False, heavy=False, attachments=True):
                 if not attachments:
                     kind, attachment = "jis", None  # the same text sent without its file; later draws unchanged
             text = mime_message_text(number, when, sender, [recipient], subject, body, kind,
-                                     mailer=number, attachment=attachment)
+                                     mailer=number, attachment=attachment, links=links)
         write_message(os.path.join(out, "Account", *folder.split("/"), f"{counters[folder]:05d}.eml"), text)
     for folder in CORPUS_FOLDERS:  # folders that got no message still exist
         os.makedirs(os.path.join(out, "Account", *folder.split("/")), exist_ok=True)

@@ -12,7 +12,7 @@ times. Printed per store and run: the job's time, the client's processor seconds
 longest the job kept the thread from its progress dialog ("longest run"), the documents stored; then what the
 hostile store costs beyond the ordinary one (the best job times, the highest peaks).
 
-Usage: MAILINDEX_BUILD=build/win64 bench/jobs/hostile_attachments.py [--repeat N] [--plugin DLL]
+Usage: MAILINDEX_BUILD=$PWD/build/win64 bench/jobs/hostile_attachments.py [--repeat N] [--plugin DLL]
 """
 import argparse
 import pathlib

@@ -1,13 +1,13 @@
 // Documents made to cost their reader far more than their size (hostile_documents.h), read with the shipped limits:
 // each gives a sound outcome, holds less than 64 MiB of heap beyond its own bytes while it is read (measured by the
-// counting operator new of counted_heap.cpp), and counts what it inflated, failed extractions included.
+// counting operator new of heap_peak.cpp), and counts what it inflated, failed extractions included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "counted_heap.h"
+#include "../heap_peak.h"
 #include "hostile_documents.h"
 #include "mail/attachments/attachment_text.h"
 
@@ -47,10 +47,9 @@ TEST(HostileDocuments, CostBoundedMemoryAndCountWhatTheyInflate) {
        "entry _rels/.rels: CRC-32 mismatch", 2 * kBadCrcBytes},
   };
   for (const HostileCase& c : cases) {
-    counted_heap::ResetPeak();
-    const std::size_t before = counted_heap::CurrentBytes();
+    heap_peak::Reset();
     const AttachmentText read = ReadAttachmentText(c.bytes, c.fileName, "");
-    const std::size_t peak = counted_heap::PeakBytes() - before;
+    const std::size_t peak = heap_peak::Peak();
     std::printf("%-60s %8zu bytes: peak %6.1f MiB, inflated %6.1f MiB: %s\n", c.what, c.bytes.size(), peak / 1048576.0,
                 read.inflatedBytes / 1048576.0, read.reason.c_str());
 

@@ -184,14 +184,10 @@ def main():
     parser.add_argument("--jobs-only", action="store_true", help="part 1 only")
     parser.add_argument("--plugin", help="measure this Corvidex.dll (built with CORVIDEX_TICK_STATS) instead")
     args = parser.parse_args()
-    run.WORK.mkdir(parents=True, exist_ok=True)
-    winenv.ensure_prefix()
-    plugin_dll = pathlib.Path(args.plugin) if args.plugin else run.tick_stats_plugin()
-    dll = run.real_library_dll()
+    plugin_dll, dll, programs = run.set_up_measurement(args.plugin)
     if not dll:
         raise SystemExit("the real full-text library was not built for this flavour: scripts/real-estraier.sh")
     print(f"full-text library: the real one, {dll}; {time.strftime('%Y-%m-%d')}, {winenv.BUILD}")
-    programs = run.library_folder(dll)
     if args.sizes and args.repeat:
         job_cost(programs, plugin_dll, args.sizes, args.repeat)
     if args.hits and not args.jobs_only:

@@ -61,12 +61,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=3, help="runs of each store (default 3)")
     parser.add_argument("--plugin", help="measure this Corvidex.dll (built with CORVIDEX_TICK_STATS) instead")
     args = parser.parse_args()
-    run.WORK.mkdir(parents=True, exist_ok=True)
-    winenv.ensure_prefix()
-    plugin_dll = pathlib.Path(args.plugin) if args.plugin else run.tick_stats_plugin()
-    dll = run.real_library_dll()
+    plugin_dll, dll, programs = run.set_up_measurement(args.plugin)
     print(f"full-text library: {'the real one, ' + str(dll) if dll else 'the stand-in'}; build: {winenv.BUILD}")
-    programs = run.library_folder(dll)
     stores = {"ordinary": store_of("store-ordinary-attachments", hostile_mail.ordinary_messages()),
               "hostile": store_of("store-hostile-attachments", hostile_mail.hostile_messages())}
     best, peaks = {}, {}

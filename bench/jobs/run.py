@@ -86,6 +86,17 @@ def make_store(size, mime=False, heavy=False, without_attachments=False):
     return store
 
 
+def set_up_measurement(plugin=None):
+    """What a benchmark of Corvidex.dll's jobs needs first: the work folder, Wine's prefix, the plug-in (plugin, else
+    one built with the yield measurements), the real library's DLL (None: the stand-in's) and the folder of the
+    programs with that library beside them. Returns (plug-in, library DLL, programs folder)."""
+    WORK.mkdir(parents=True, exist_ok=True)
+    winenv.ensure_prefix()
+    plugin_dll = pathlib.Path(plugin) if plugin else tick_stats_plugin()
+    dll = real_library_dll()
+    return plugin_dll, dll, library_folder(dll)
+
+
 def real_library_dll():
     """The real full-text library's estraier.dll for this build's flavour, or None when it was not built."""
     if winenv.REAL_ESTRAIER_DLL:

@@ -5,6 +5,7 @@
 #include "autoindex/quiet_updater.h"
 #include "autoindex/search_window_launch.h"
 #include "config_file.h"
+#include "corvidex_settings.h"
 #include "external/reader_settings.h"
 #include "index/document_format.h"
 #include "log/diagnostic_log.h"
@@ -32,7 +33,7 @@ bool Initialize() {
     ShowLastError(nullptr);
     return false;
   }
-  g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get("index")));
+  g_corvidex.SetIndexPath(ResolveIndexPath(configPath, g_config.Get(CorvidexSettingKey(CorvidexSetting::kIndex))));
   const DocumentFormatSetting decode = ParseDecodeSetting(g_config.Get(kDecodeSettingKey));
   if (!decode.problem.empty()) LogDiagnostic(decode.problem);
   const DocumentFormatSetting format = ParseAttachmentsSetting(g_config.Get(kAttachmentsSettingKey), decode.format);
@@ -47,7 +48,8 @@ bool Initialize() {
   }
   // "reindex=changed": messages whose documents were made from the same text in the same way are not put again.
   // Absent or any other value: every message is put, every time.
-  g_corvidex.SetSkipUnchanged(lstrcmpiA(g_config.Get("reindex").c_str(), "changed") == 0);
+  g_corvidex.SetSkipUnchanged(
+      lstrcmpiA(g_config.Get(CorvidexSettingKey(CorvidexSetting::kReindex)).c_str(), "changed") == 0);
 
   if (!g_edmax.Bind()) {
     ShowLastError(nullptr);

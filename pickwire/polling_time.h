@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "pickwire_settings.h"
+
 namespace pickwire {
 
-constexpr char kPollingTimeKey[] = "PollingTime";
+constexpr const char* kPollingTimeKey = PickwireSettingKey(PickwireSetting::kPollingTime);
 constexpr int kDefaultPollingMs = 500;
 
 // The period in milliseconds that the configured text gives: empty text (key absent or empty) gives the default;

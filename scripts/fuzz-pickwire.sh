@@ -9,7 +9,7 @@ out=${BUILD_ROOT:-$root/build}/fuzz
 mkdir -p "$out"
 target=pickwire_request_fuzzer
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/pickwire" \
-  "$root/tests/fuzz/$target.cpp" "$root/pickwire/request.cpp" "$root/pickwire/polling_time.cpp" -o "$out/$target"
+  -I"$root/common" "$root/tests/fuzz/$target.cpp" "$root/pickwire/request.cpp" "$root/pickwire/polling_time.cpp" -o "$out/$target"
 
 corpus="$out/corpus-$target"
 mkdir -p "$corpus"

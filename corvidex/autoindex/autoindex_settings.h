@@ -4,8 +4,10 @@
 
 #include <string>
 
-inline constexpr const char* kAutoIndexSettingKey = "autoindex";
-inline constexpr const char* kSearchMenuSettingKey = "searchmenu";
+#include "corvidex_settings.h"
+
+inline constexpr const char* kAutoIndexSettingKey = CorvidexSettingKey(CorvidexSetting::kAutoIndex);
+inline constexpr const char* kSearchMenuSettingKey = CorvidexSettingKey(CorvidexSetting::kSearchMenu);
 
 struct AutoIndexSettings {
   bool quietUpdates = false;  // autoindex=on

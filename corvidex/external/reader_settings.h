@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
-inline constexpr const char* kAttachmentFiltersSettingKey = "attachmentfilters";
-inline constexpr const char* kAttachmentTimeLimitSettingKey = "attachmenttimelimit";
-inline constexpr const char* kAttachmentMemoryLimitSettingKey = "attachmentmemorylimit";
-inline constexpr const char* kConverterSettingPrefix = "converter.";
+#include "corvidex_settings.h"
+
+inline constexpr const char* kAttachmentFiltersSettingKey = CorvidexSettingKey(CorvidexSetting::kAttachmentFilters);
+inline constexpr const char* kAttachmentTimeLimitSettingKey = CorvidexSettingKey(CorvidexSetting::kAttachmentTimeLimit);
+inline constexpr const char* kAttachmentMemoryLimitSettingKey =
+    CorvidexSettingKey(CorvidexSetting::kAttachmentMemoryLimit);
+inline constexpr const char* kConverterSettingPrefix = CorvidexSettingKey(CorvidexSetting::kConverter);
 
 struct ExternalReaderSettings {
   static constexpr unsigned kDefaultTimeLimitSeconds = 30;

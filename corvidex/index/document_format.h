@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "corvidex_settings.h"
+
 enum class DocumentFormat {
   kRaw,               // the message's text as the client gives it, in UTF-8: transfer encodings and encoded words kept
   kDecoded,           // the MIME structure read and every encoding decoded (ReadMimeMessage)
@@ -11,10 +13,10 @@ enum class DocumentFormat {
 };
 
 // The configuration keys that choose the format.
-constexpr const char* kDecodeSettingKey = "decode";
-constexpr const char* kAttachmentsSettingKey = "attachments";
+constexpr const char* kDecodeSettingKey = CorvidexSettingKey(CorvidexSetting::kDecode);
+constexpr const char* kAttachmentsSettingKey = CorvidexSettingKey(CorvidexSetting::kAttachments);
 // Whether documents carry what finding a message's conversation needs (index/conversation_attributes.h).
-constexpr const char* kConversationsSettingKey = "conversations";
+constexpr const char* kConversationsSettingKey = CorvidexSettingKey(CorvidexSetting::kConversations);
 
 struct DocumentFormatSetting {
   DocumentFormat format = DocumentFormat::kRaw;

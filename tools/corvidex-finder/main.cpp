@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "finder_options.h"
 #include "finder_window.h"
 #include "preview_text.h"
 #include "ui_text.h"
@@ -26,7 +27,7 @@ std::optional<std::string> IndexArgument() {
   if (!args) return std::nullopt;
   std::optional<std::string> index;
   for (int i = 1; i + 1 < count; ++i) {
-    if (std::wstring(args[i]) == L"--index") index = WideToUtf8(args[i + 1]);
+    if (IsOption(args[i], kIndexOption)) index = WideToUtf8(args[i + 1]);
   }
   LocalFree(args);
   return index;

@@ -20,12 +20,25 @@ std::optional<int> ParseCount(std::string_view text) {
   return value;
 }
 
-// True for the names of the options that take a value or stand alone, without their dashes.
-bool IsOptionName(std::string_view name) {
-  for (std::string_view option : {"index", "max", "json", "attr", "open", "thread", "help"}) {
-    if (name == option) return true;
+const CommandOption* FindOption(std::string_view arg) {
+  for (const CommandOption& option : kSearchOptions) {
+    if (arg == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// True for the names of the options that begin with two dashes, written with one ("-max").
+bool IsOptionWithOneDash(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') return false;
+  for (const CommandOption& option : kSearchOptions) {
+    if (option.name.size() > 2 && option.name.starts_with("--") && option.name.substr(2) == arg.substr(1)) return true;
   }
   return false;
+}
+
+bool IsHelp(std::string_view arg) {
+  const CommandOption* option = FindOption(arg);
+  return option && (option->name == "--help" || option->name == "-h" || option->name == "-?");
 }
 
 ArgumentParse Refuse(std::string error) {
@@ -46,11 +59,11 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!optionsEnded && (arg == "--help" || arg == "-h" || arg == "-?")) {
+    if (!optionsEnded && IsHelp(arg)) {
       out.help = true;
       return parse;
     }
-    if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] != '-' && IsOptionName(arg.substr(1))) {
+    if (!optionsEnded && IsOptionWithOneDash(arg)) {
       return Refuse("unknown option " + arg + " (did you mean -" + arg + "? to leave the word " + arg.substr(1) +
                     " out, put it after \"--\")");
     }
@@ -67,7 +80,8 @@ ArgumentParse ParseSearchArguments(const std::vector<std::string>& args) {
       out.json = true;
       continue;
     }
-    if (arg != "--index" && arg != "--max" && arg != "--attr" && arg != "--open" && arg != "--thread") {
+    const CommandOption* option = FindOption(arg);
+    if (!option || option->value.empty()) {
       return Refuse("unknown option " + arg + " (words that begin with \"--\" go after \"--\")");
     }
     if (i + 1 == args.size()) return Refuse(arg + " needs a value");

@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "command_option.h"
+
 namespace corvidex_search {
+
+// Every option of the command line, as ParseSearchArguments reads it.
+inline constexpr CommandOption kSearchOptions[] = {
+    {"--index", "DIR"}, {"--max", "N"}, {"--json", ""}, {"--attr", "EXPR"}, {"--open", "N"},
+    {"--thread", "N"},  {"--help", ""}, {"-h", ""},     {"-?", ""},         {"--", ""},
+};
 
 // How many hits are listed when --max is not given.
 constexpr int kDefaultMaxHits = 100;

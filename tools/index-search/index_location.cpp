@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "config_file.h"
+#include "corvidex_settings.h"
 #include "index/index_path.h"
 
 namespace corvidex_search {
@@ -21,7 +22,7 @@ IndexLocation LocateIndex() {
 
   CConfigFile config;
   if (!config.Load(location.configPath)) return location;
-  location.path = ResolveIndexPath(location.configPath, config.Get("index"));
+  location.path = ResolveIndexPath(location.configPath, config.Get(CorvidexSettingKey(CorvidexSetting::kIndex)));
   return location;
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "query_text.h"
+#include "query_vocabulary.h"
 
 namespace corvidex_search {
 
@@ -150,9 +152,12 @@ std::optional<DateSpan> ReadDateSpan(std::string_view value, const QueryClock& c
   const std::string lower = LowerAscii(value);
   const long long today = LocalToday(clock);
   std::optional<DateSpan> span;
-  if (lower == "today" || lower == "\xE4\xBB\x8A\xE6\x97\xA5") {  // 今日
+  const auto isOneOf = [&lower](const auto& words) {
+    return std::find(std::begin(words), std::end(words), lower) != std::end(words);
+  };
+  if (isOneOf(kTodayWords)) {
     span = DateSpan{StartOfLocalDay(today, clock), StartOfLocalDay(today + 1, clock)};
-  } else if (lower == "yesterday" || lower == "\xE6\x98\xA8\xE6\x97\xA5") {  // 昨日
+  } else if (isOneOf(kYesterdayWords)) {
     span = DateSpan{StartOfLocalDay(today - 1, clock), StartOfLocalDay(today, clock)};
   } else if (!lower.empty() && (lower.back() < '0' || lower.back() > '9') &&
              lower.find_first_not_of("0123456789") == lower.size() - 1) {

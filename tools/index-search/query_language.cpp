@@ -7,6 +7,7 @@
 #include "query_dates.h"
 #include "query_pieces.h"
 #include "query_text.h"
+#include "query_vocabulary.h"
 
 namespace corvidex_search {
 
@@ -266,13 +267,6 @@ class QueryBuilder {
   // Content-Type: multipart/mixed is what mail programs send files in. Which of the two a database holds is known
   // only when it is searched (QueryForDatabase).
   void AddHas(const QueryPiece& piece, const std::string& value) {
-    static const std::string_view kAttachmentWords[] = {
-        "attachment",
-        "attachments",
-        "attach",
-        "file",
-        "\xE6\xB7\xBB\xE4\xBB\x98",                                                   // 添付
-        "\xE6\xB7\xBB\xE4\xBB\x98\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"};  // 添付ファイル
     const std::string lower = LowerAscii(value);
     if (std::find(std::begin(kAttachmentWords), std::end(kAttachmentWords), lower) == std::end(kAttachmentWords)) {
       return AsWords(piece);

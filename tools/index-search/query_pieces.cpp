@@ -10,28 +10,8 @@ namespace corvidex_search {
 namespace {
 
 std::optional<QueryKey> KnownKey(std::string_view name) {
-  static const std::pair<std::string_view, QueryKey> kKeys[] = {
-      {"from", QueryKey::kFrom},
-      {"to", QueryKey::kTo},
-      {"cc", QueryKey::kCc},
-      {"subject", QueryKey::kSubject},
-      {"folder", QueryKey::kFolder},
-      {"in", QueryKey::kFolder},
-      {"after", QueryKey::kAfter},
-      {"before", QueryKey::kBefore},
-      {"date", QueryKey::kDate},
-      {"has", QueryKey::kHas},
-      {"filename", QueryKey::kFileName},
-      {"file", QueryKey::kFileName},
-      {"\xE5\xB7\xAE\xE5\x87\xBA\xE4\xBA\xBA", QueryKey::kFrom},                              // 差出人
-      {"\xE5\xAE\x9B\xE5\x85\x88", QueryKey::kTo},                                            // 宛先
-      {"\xE4\xBB\xB6\xE5\x90\x8D", QueryKey::kSubject},                                       // 件名
-      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80", QueryKey::kFolder},                // フォルダ
-      {"\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x83\xBC", QueryKey::kFolder},    // フォルダー
-      {"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE5\x90\x8D", QueryKey::kFileName},  // ファイル名
-  };
   const std::string lower = LowerAscii(name);
-  for (const auto& [keyName, key] : kKeys) {
+  for (const auto& [keyName, key] : kQueryKeyNames) {
     if (lower == keyName) return key;
   }
   return std::nullopt;
@@ -59,6 +39,26 @@ class PieceReader {
  private:
   bool AtEnd(std::size_t at) const { return at >= text_.size() || IsQuerySpace(text_[at]); }
 
+  // The word that joins pieces standing alone at at, or null.
+  const QueryConnectiveWord* ConnectiveAt(std::size_t at) const {
+    for (const QueryConnectiveWord& joining : kQueryConnectives) {
+      if (text_.substr(at).starts_with(joining.word) && AtEnd(at + joining.word.size())) return &joining;
+    }
+    return nullptr;
+  }
+
+  static QueryPiece::Kind KindOf(QueryConnective connective) {
+    switch (connective) {
+      case QueryConnective::kOr:
+        return QueryPiece::Kind::kOr;
+      case QueryConnective::kAnd:
+        return QueryPiece::Kind::kAnd;
+      case QueryConnective::kAndNot:
+        return QueryPiece::Kind::kAndNot;
+    }
+    return QueryPiece::Kind::kWord;
+  }
+
   // The text up to the next quote (or the end), the closing quote passed over; pos_ stands on the opening quote.
   std::string ReadQuoted() {
     const std::size_t open = pos_++;
@@ -84,18 +84,9 @@ class PieceReader {
       }
       piece.excluded = true;
       ++pos_;
-    } else if (text_[pos_] == '|' && AtEnd(pos_ + 1)) {
-      ++pos_;
-      return finish(QueryPiece::Kind::kOr);
-    } else if (text_.substr(pos_).starts_with("OR") && AtEnd(pos_ + 2)) {
-      pos_ += 2;
-      return finish(QueryPiece::Kind::kOr);
-    } else if (text_.substr(pos_).starts_with("AND") && AtEnd(pos_ + 3)) {
-      pos_ += 3;
-      return finish(QueryPiece::Kind::kAnd);
-    } else if (text_.substr(pos_).starts_with("ANDNOT") && AtEnd(pos_ + 6)) {
-      pos_ += 6;
-      return finish(QueryPiece::Kind::kAndNot);
+    } else if (const QueryConnectiveWord* joining = ConnectiveAt(pos_)) {
+      pos_ += joining->word.size();
+      return finish(KindOf(joining->connective));
     }
     if (text_[pos_] == '"') {
       piece.text = ReadQuoted();

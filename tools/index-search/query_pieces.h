@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace corvidex_search {
+#include "query_vocabulary.h"
 
-enum class QueryKey { kFrom, kTo, kCc, kSubject, kFolder, kAfter, kBefore, kDate, kHas, kFileName };
+namespace corvidex_search {
 
 struct QueryPiece {
   enum class Kind {
@@ -26,9 +26,6 @@ struct QueryPiece {
   std::string text;    // the word, the phrase or the filter's value
   std::string source;  // the piece as typed (folded), '-' included
 };
-
-// True when name (letter case ignored) is a key of the language, as the part before a filter's colon.
-bool IsQueryKey(std::string_view name);
 
 // True when name (folded; letter case ignored) is a key of the language, the part before a filter's colon.
 bool IsQueryKey(std::string_view name);

@@ -22,6 +22,7 @@
 #include "pipe_client.h"
 #include "request.h"
 #include "request_argument.h"
+#include "send_options.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ bool ParseWait(const std::wstring& text, DWORD& waitMs) {
 
 bool ParseOptions(const std::vector<std::wstring>& args, Options& options) {
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == L"--cp932") {
+    if (IsOption(args[i], kCp932Option)) {
       options.rawCp932 = true;
-    } else if (args[i] == L"--wait") {
+    } else if (IsOption(args[i], kWaitOption)) {
       if (++i == args.size() || !ParseWait(args[i], options.waitMs)) return false;
     } else if (options.requestIndex < 0) {
       options.requestIndex = static_cast<int>(i);

@@ -173,7 +173,7 @@ TEST(EstraierStandinStorage, RepairKeepsTheRecordsBeforeTheFirstDamagedOne) {
   EXPECT_EQ(ecode, 5);
 }
 
-// The faults tests can ask for through the environment (README).
+// The faults tests can ask for through the environment (standins/estraier/README.md).
 TEST(EstraierStandinFaults, AFailingDatabaseTurnsFatalAndNeedsARepair) {
   ScratchFolder scratch("fail");
   const std::string path = scratch.path() + "/index";
@@ -286,9 +286,10 @@ TEST(EstraierStandinSearch, LatinWordsMatchWholeJapaneseWordsAnywhere) {
   EXPECT_EQ(Search(db.get(), {}, "[UVSET]").size(), 4u);
 }
 
-// What adjacent means in the stand-in (README.md): the tokens after normalisation follow each other. A punctuation
-// mark is a token that stands between words; a blank in the text only where the phrase has one too, so a
-// Japanese word written without a blank is not found where the text splits it, with or without posting lists.
+// What adjacent means in the stand-in (standins/estraier/README.md): the tokens after normalisation follow each
+// other. A punctuation mark is a token that stands between words; a blank in the text only where the phrase has one
+// too, so a Japanese word written without a blank is not found where the text splits it, with or without posting
+// lists.
 TEST(EstraierStandinSearch, PhraseWordsAreAdjacentTokensOfTheNormalisedText) {
   ScratchFolder scratch("adjacent");
   DbPtr db = Open(scratch.path() + "/index");

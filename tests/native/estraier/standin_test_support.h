@@ -61,7 +61,7 @@ inline std::set<std::string> Search(ESTDB* db, const std::vector<std::string>& a
   return uris;
 }
 
-// Sets an environment variable (a fault asked of the library, README) for the owner's lifetime.
+// Sets an environment variable (a fault asked of the library, standins/estraier/README.md) for the owner's lifetime.
 class EnvironmentVariable {
  public:
   EnvironmentVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }

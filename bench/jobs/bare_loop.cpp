@@ -1,14 +1,15 @@
 // The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
 // full-text library by a loop that does nothing else (figures, not a test).
 //   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] |
-//                                   --interleaved-decoding [N] | --pipelined]
+//                                   --interleaved-decoding [N] | --pipelined] [--conversations]
 // Every message file below STORE\Account is read and made into its document first, as the index job makes it with
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
 // attributes, texts and put, and the close that flushes the words. No lookups, no informer, no free-space checks,
-// no client. Prints one line: "bare loop: <documents> documents, puts <s> s, close <s> s, total <s> s, processor
-// <s> s" (the processor time of the timed part).
-// The library is the estraier.dll beside the program (the platform's search order begins with its folder).
+// no client. With --conversations each document also carries its conversation's links and the database their
+// three attribute indexes, as with Corvidex.conf's conversations=on. Prints one line: "bare loop: <documents>
+// documents, puts <s> s, close <s> s, total <s> s, processor <s> s" (the processor time of the timed part). The library
+// is the estraier.dll beside the program (the platform's search order begins with its folder).
 #include <windows.h>
 
 #include <algorithm>
@@ -21,9 +22,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "external/kernel_handle.h"
+#include "index/conversation_attributes.h"
 #include "index/estraier_db.h"
 #include "index/md5.h"
 #include "index/message_document.h"
@@ -176,10 +179,17 @@ class CReadingThread {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --conversations may stand anywhere after STORE; the other options keep their places without it.
+  const auto flag = std::find(argv + 1, argv + argc, std::string_view("--conversations"));
+  const bool conversations = flag != argv + argc;
+  if (conversations) {
+    const char* const given = *flag;
+    argc = static_cast<int>(std::remove(argv + 1, argv + argc, given) - argv);
+  }
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] | "
-                 "--interleaved-decoding [N] | --pipelined]\n");
+                 "--interleaved-decoding [N] | --pipelined] [--conversations]\n");
     return 1;
   }
   const std::string option = argc > 3 ? argv[3] : "";
@@ -233,6 +243,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   api.est_db_set_cache_size(db, kCacheSize, -1, -1, -1);
+  if (conversations) {
+    for (const char* attribute : kConversationIndexedAttributes)
+      api.est_db_add_attr_index(db, attribute, ESTIDXATTRSTR);
+  }
   unsigned stored = 0;
   double reading = 0, readingProcessor = 0;
   std::optional<CReadingThread> reader;
@@ -265,6 +279,8 @@ int main(int argc, char** argv) {
     AddMessageAttributes(api, doc, p.path.c_str(), plain ? p.utf8.size() : p.raw.size());
     AddHeaderAttributes(api, doc, plain ? parsed[i].Headers() : p.decoded.headers);
     api.est_doc_add_attr(doc, kSourceStampAttribute, p.stamp.c_str());
+    if (conversations)
+      AddConversationAttributes(api, doc, ConversationLinksOf(plain ? parsed[i].Headers() : p.decoded.headers));
     if (plain) {
       api.est_doc_add_text(doc, parsed[i].Body());
     } else {

@@ -6,7 +6,8 @@
    client stand-in with Corvidex.dll built with CORVIDEX_TICK_STATS (run.py builds it) and the package's sample
    Corvidex.conf (its conversations line set to off, then on), alternately, --repeat times each into a new index:
    each run's time, processor seconds and the size of the index, the best of each, and the ratio of the best runs
-   and of the sums of all runs.
+   and of the sums of all runs. Then the bare loop (corvidex_bare_loop, --conversations for the setting) puts the
+   same documents straight into the library, --repeat times each way: the library's share without the job around it.
 2. The conversation of a hit: a store of --hits messages (default 100,000) in which four conversations have 1, 20,
    200 and 2,000 messages and the rest 1 to 8 (bushy trees: each reply answers one of the five before it; a third of
    the replies write In-Reply-To alone, a third References alone, trimmed to the first id and the last nine, a third
@@ -86,6 +87,15 @@ def job_cost(programs, plugin_dll, sizes, repeat):
               f"{best['on'] / best['off']:.3f}; of the sums of {repeat} runs {sums['on'] / sums['off']:.3f}, of "
               f"their processor seconds {cpu['on'] / cpu['off']:.3f}; index "
               f"{runs['on'][0]['mib'] / runs['off'][0]['mib']:.3f} times the size", flush=True)
+        # The library's share alone, which the client, the dialog and the reading do not disturb: the bare loop puts
+        # the same documents without and with the links and their attribute indexes.
+        bare = {"off": [], "on": []}
+        for n in range(repeat):
+            for setting in bare:
+                bare[setting].append(run.bare_loop(programs, store, ["--conversations"] if setting == "on" else []))
+        total = {setting: sum(figures["total"] for figures in bare[setting]) for setting in bare}
+        print(f"{'':13} {size:9d} bare loop (puts and close), sums of {repeat} runs: {total['off']:.3f} s off, "
+              f"{total['on']:.3f} s on: on/off {total['on'] / total['off']:.3f}", flush=True)
 
 
 def message_id(n):

@@ -9,6 +9,7 @@
 #include "finder_controls.h"
 #include "finder_window_parts.h"
 #include "hit_display.h"
+#include "list_view_notify.h"
 #include "preview_text.h"
 #include "result_paging.h"
 #include "ui_text.h"
@@ -207,30 +208,21 @@ std::wstring CFinderWindow::ConversationCellText(int row, int column) const {
 
 LRESULT CFinderWindow::OnConversationNotify(NMHDR* header) {
   switch (header->code) {
-    case LVN_GETDISPINFOW: {
-      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-      if ((info->item.mask & LVIF_TEXT) && info->item.iItem >= 0 &&
-          info->item.iItem < static_cast<int>(m_conversation.rows.size()) && info->item.cchTextMax > 0) {
-        const std::wstring text = ConversationCellText(info->item.iItem, info->item.iSubItem);
-        lstrcpynW(info->item.pszText, text.c_str(), info->item.cchTextMax);
-      }
+    case LVN_GETDISPINFOW:
+      FillCellText(header, static_cast<int>(m_conversation.rows.size()),
+                   [this](int row, int column) { return ConversationCellText(row, column); });
       return 0;
-    }
-    case LVN_ITEMCHANGED: {
+    case LVN_ITEMCHANGED:
       // The preview follows the selected message; a placeholder has none to show.
-      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
-          !(change->uOldState & LVIS_SELECTED) && change->iItem >= 0 &&
-          change->iItem < static_cast<int>(m_conversation.rows.size())) {
-        const ConversationRow& row = m_conversation.rows[static_cast<std::size_t>(change->iItem)];
-        if (row.opens) {
-          ShowPreviewOf(corvidex_search::ForDisplay(*row.opens));
+      if (const std::optional<int> row = NewlySelectedRow(header, static_cast<int>(m_conversation.rows.size()))) {
+        const ConversationRow& shown = m_conversation.rows[static_cast<std::size_t>(*row)];
+        if (shown.opens) {
+          ShowPreviewOf(corvidex_search::ForDisplay(*shown.opens));
         } else {
           ClearPreview(m_controls.preview);
         }
       }
       return 0;
-    }
     case NM_DBLCLK: {
       const auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
       OpenConversationRow(activate->iItem >= 0 ? activate->iItem : SelectedConversationRow());

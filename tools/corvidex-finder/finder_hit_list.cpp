@@ -9,6 +9,7 @@
 #include "finder_window_parts.h"
 #include "hit_date.h"
 #include "hit_display.h"
+#include "list_view_notify.h"
 #include "message_folder.h"
 #include "open_request.h"
 #include "pipe_client.h"
@@ -83,26 +84,17 @@ LRESULT CFinderWindow::OnNotify(NMHDR* header) {
   if (header->idFrom == kIdConversation) return OnConversationNotify(header);
   if (header->idFrom != kIdHitList) return 0;
   switch (header->code) {
-    case LVN_GETDISPINFOW: {
-      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-      if ((info->item.mask & LVIF_TEXT) && info->item.iItem >= 0 &&
-          info->item.iItem < static_cast<int>(m_page.hits.size()) && info->item.cchTextMax > 0) {
-        const std::wstring text = CellText(info->item.iItem, info->item.iSubItem);
-        lstrcpynW(info->item.pszText, text.c_str(), info->item.cchTextMax);
-      }
+    case LVN_GETDISPINFOW:
+      FillCellText(header, static_cast<int>(m_page.hits.size()),
+                   [this](int row, int column) { return CellText(row, column); });
       return 0;
-    }
-    case LVN_ITEMCHANGED: {
-      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
-          !(change->uOldState & LVIS_SELECTED) && change->iItem >= 0 &&
-          change->iItem < static_cast<int>(m_page.hits.size())) {
-        ShowPreviewOf(m_page.hits[static_cast<std::size_t>(change->iItem)].hit);
+    case LVN_ITEMCHANGED:
+      if (const std::optional<int> row = NewlySelectedRow(header, static_cast<int>(m_page.hits.size()))) {
+        ShowPreviewOf(m_page.hits[static_cast<std::size_t>(*row)].hit);
         EnableWindow(m_controls.conversationButton, TRUE);
-        ReadConversationOf(change->iItem);  // when the conversation shows: it follows the selected hit
+        ReadConversationOf(*row);  // when the conversation shows: it follows the selected hit
       }
       return 0;
-    }
     case NM_DBLCLK: {
       const auto* activate = reinterpret_cast<NMITEMACTIVATE*>(header);
       OpenHit(activate->iItem >= 0 ? activate->iItem : SelectedHit());

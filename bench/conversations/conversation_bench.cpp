@@ -8,6 +8,7 @@
 // The rest of the messages are in conversations of 1 to 8; of the replies a third write In-Reply-To alone, a third
 // References alone (kept to the first and the last nine ids, as mail programs trim it) and a third both; one message
 // in fifty of the large conversations was deleted, so that they hold placeholders.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "conversation.h"
+#include "conversation_sizes.h"
 #include "index/estraier_db.h"
 #include "index/index_reader.h"
 #include "index/message_indexer.h"
@@ -161,6 +163,19 @@ void Measure(const fs::path& folder, const std::vector<long>& firsts) {
       std::printf("%-13ld %-7s %7zu %11.2f %11.2f\n", size, where, lines, fastest, slowest);
     }
   }
+  // The search window's page: the sizes of the conversations of 100 hits, here the 100 documents stored first (the
+  // measured conversations begin there, so the page holds conversations past the sizes' cap too).
+  std::vector<corvidex_search::RankedHit> page(100);
+  for (std::size_t i = 0; i < page.size(); ++i) page[i].hit.id = static_cast<int>(i + 1);
+  double fastest = 1e9;
+  int counted = 0;
+  for (int run = 0; run < 3; ++run) {
+    const Clock::time_point start = Clock::now();
+    const auto sizes = corvidex_search::ConversationSizesOf(library.Api(), pair, page);
+    fastest = std::min(fastest, Milliseconds(start));
+    counted = static_cast<int>(std::count_if(sizes.begin(), sizes.end(), [](const auto& size) { return size; }));
+  }
+  std::printf("sizes of a page of %zu hits: %d counted, fastest of 3 runs %.2f ms\n", page.size(), counted, fastest);
 }
 
 }  // namespace

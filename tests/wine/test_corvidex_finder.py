@@ -64,11 +64,11 @@ class CorvidexFinder(unittest.TestCase):
             # The probe reads the list's texts out of the window's process, which the emulator does not allow.
             self.assertEqual(len(rows), 2)
             return
-        # rank (score), date, sender, subject, folder as the client names it; the message that holds the word
-        # three times comes first.
+        # rank (score), date, sender, subject, folder as the client names it, and no conversation size (an index
+        # without conversation links); the message that holds the word three times comes first.
         self.assertEqual([row[1:] for row in rows], [
-            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件"],
-            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱"]])
+            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件", ""],
+            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱", ""]])
         self.assertEqual([row[0].split(" ")[0] for row in rows], ["1", "2"])
         self.assertEqual(finder.probe("selected"), [["selected", "0"]])
         preview = finder.probe("preview")[0][1]
@@ -151,15 +151,18 @@ class CorvidexFinder(unittest.TestCase):
         ini.parent.mkdir(exist_ok=True)
         ini.write_bytes(b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
                         b"columns=60,120,150,250,130\r\n")
+        # Widths saved before the column of conversation sizes was added: they fit the columns before it, which
+        # keeps its default width, and the file then holds all six.
         finder = self.start()
-        self.assertEqual(finder.probe("placement"), [["placement", "40", "30", "800", "560", "60,120,150,250,130"]])
+        self.assertEqual(finder.probe("placement"),
+                         [["placement", "40", "30", "800", "560", "60,120,150,250,130,50"]])
         finder.close()
         self.assertEqual(ini.read_bytes(), b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
-                                           b"columns=60,120,150,250,130\r\n")
+                                           b"columns=60,120,150,250,130,50\r\n")
         # A damaged file leaves the window at its default place; closing writes a sound one again.
         ini.write_bytes(b"left=x\r\n")
         finder = self.start()
-        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,170"])
+        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,170,50"])
         finder.close()
         self.assertIn(b"columns=70,130,220,350,170", ini.read_bytes())
 

@@ -75,6 +75,10 @@ std::wstring CFinderWindow::CellText(int index, int column) const {
     }
     case kColumnFolder:
       return Utf8ToWide(ClientFolderOfUri(hit.uri).value_or(""));
+    case kColumnConversationSize: {
+      const auto& size = m_conversationSizes[static_cast<std::size_t>(index)];
+      return size ? std::to_wstring(size->messages) + (size->more ? L"+" : L"") : L"";
+    }
     default:
       return {};
   }

@@ -134,6 +134,8 @@ void CFinderWindow::ShowOutcome(const SearchRequest& request, PageOutcome& outco
     return;
   }
   m_page = std::move(outcome.page);
+  m_conversationSizes = std::move(outcome.conversationSizes);
+  m_conversationSizes.resize(m_page.hits.size());
   for (corvidex_search::RankedHit& ranked : m_page.hits)
     ranked.hit = corvidex_search::ForDisplay(std::move(ranked.hit));
   m_position = PagePosition{skip, m_page.total};

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,10 +48,10 @@ bool CFinderWindow::LoadSettings() {
     placement.flags = 0;
     SetWindowPlacement(m_window, &placement);
   }
-  if (settings->columnWidths.size() == kColumnCount) {
-    for (int i = 0; i < kColumnCount; ++i) {
-      ListView_SetColumnWidth(m_controls.hitList, i, settings->columnWidths[static_cast<std::size_t>(i)]);
-    }
+  // Widths saved before a column was added are those of the columns before it; that one keeps its default.
+  const std::size_t saved = std::min(settings->columnWidths.size(), static_cast<std::size_t>(kColumnCount));
+  for (std::size_t i = 0; i < saved; ++i) {
+    ListView_SetColumnWidth(m_controls.hitList, static_cast<int>(i), settings->columnWidths[i]);
   }
   return settings->maximized;
 }

@@ -143,6 +143,7 @@ class CFinderWindow {
   bool m_typingPending = false;      // the box changed and the pause timer runs
   std::vector<std::string> m_words;  // to mark in the preview
   corvidex_search::HitPage m_page;
+  std::vector<std::optional<corvidex_search::ConversationSize>> m_conversationSizes;  // one a hit of m_page
   PagePosition m_position;
   std::set<std::string> m_goneUris;  // hits whose message was found gone on opening (ids are per database)
   int m_rowHeight = 24;

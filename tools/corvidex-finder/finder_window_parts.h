@@ -13,8 +13,17 @@ namespace corvidex_finder {
 constexpr UINT kSearchDoneMessage = WM_APP + 1;        // lParam: the SearchDone, owned by the receiver
 constexpr UINT kConversationDoneMessage = WM_APP + 2;  // lParam: the ConversationDone, owned by the receiver
 
-enum Column { kColumnRank, kColumnDate, kColumnSender, kColumnSubject, kColumnFolder, kColumnCount };
-constexpr int kDefaultColumnWidths[kColumnCount] = {70, 130, 220, 350, 170};
+// The conversation's size comes last, so that the widths a user saved before it existed still fit the others.
+enum Column {
+  kColumnRank,
+  kColumnDate,
+  kColumnSender,
+  kColumnSubject,
+  kColumnFolder,
+  kColumnConversationSize,
+  kColumnCount
+};
+constexpr int kDefaultColumnWidths[kColumnCount] = {70, 130, 220, 350, 170, 50};
 
 // The conversation shows the reply tree in its subject column, so that column comes first.
 enum ConversationColumn {

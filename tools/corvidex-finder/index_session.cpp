@@ -126,6 +126,7 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
   const CExclusiveLock lock(m_lock);
   PageOutcome outcome;
   const CStopwatch stopwatch;
+  double sizesSeconds = 0;
   outcome.failure = WithOpenDatabases([&](const corvidex_search::CDatabasePairReader& databases, auto shownOf) {
     corvidex_search::HitDatabase failed = corvidex_search::HitDatabase::kIndex;
     std::optional<corvidex_search::HitPage> page =
@@ -135,9 +136,12 @@ PageOutcome CIndexSession::SearchPage(const corvidex_search::SearchQuery& query,
       return Failure(IndexProblem::kUnreadable, shownOf(failed), Utf8ToWide(message ? message : ""));
     }
     outcome.page = std::move(*page);
+    const CStopwatch counting;
+    outcome.conversationSizes = corvidex_search::ConversationSizesOf(*m_api, databases.Get(), outcome.page.hits);
+    sizesSeconds = counting.Seconds();
     return IndexFailure{};
   });  // closed by now (the readers' locks keep Corvidex's writers out), before the time is taken
-  if (outcome.failure.Ok()) outcome.seconds = stopwatch.Seconds();
+  if (outcome.failure.Ok()) outcome.seconds = stopwatch.Seconds() - sizesSeconds;
   return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversation.h"
+#include "conversation_sizes.h"
 #include "database_pair.h"
 #include "hit_page.h"
 #include "index/estraier_api.h"
@@ -41,7 +42,9 @@ struct IndexFailure {
 struct PageOutcome {
   IndexFailure failure;
   corvidex_search::HitPage page;
-  double seconds = 0;  // open, search, read the page and close
+  // One a hit of the page: how many messages its conversation holds, where that was cheap to know.
+  std::vector<std::optional<corvidex_search::ConversationSize>> conversationSizes;
+  double seconds = 0;  // open, search, read the page and close (the sizes left out)
 };
 
 struct SnippetOutcome {

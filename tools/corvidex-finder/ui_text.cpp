@@ -69,6 +69,7 @@ constexpr TextPair kTexts[] = {
     {L"差出人", L"From"},
     {L"件名", L"Subject"},
     {L"フォルダ", L"Folder"},
+    {L"会話", L"Thread"},
     {L"検索する語を入力してください。", L"Type the words to search for."},
     {L"検索中…", L"Searching…"},
     {L"%1～%2 件目 / %3 件 (%4 秒)", L"%1-%2 of %3 hits (%4 s)"},

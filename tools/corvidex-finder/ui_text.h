@@ -22,7 +22,8 @@ enum class Text {
   kColumnSender,
   kColumnSubject,
   kColumnFolder,
-  kReady,  // before the first search
+  kColumnConversationSize,  // the hit list's column of how many messages a hit's conversation holds
+  kReady,                   // before the first search
   kSearching,
   kHitsSummary,  // "%1-%2 / %3 hits (%4 s)"
   kNoHits,       // "no hits (%1 s)"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversation.h"
+#include "conversation_sizes.h"
 #include "index/estraier_db.h"
 #include "index/index_reader.h"
 #include "index/message_indexer.h"
@@ -146,6 +147,44 @@ TEST_F(Conversations, TheRecentMailDatabaseIsPartOfEveryConversation) {
   const std::vector<std::string> lines = {"0:inbox\\k1", "1:inbox\\k2"};
   EXPECT_EQ(LinesOf("inbox\\k1"), lines);
   EXPECT_EQ(LinesOf("inbox\\k2", "/recent"), lines);
+}
+
+TEST_F(Conversations, TheHitListCountsMessagesUpToItsCapAndSkipsDocumentsWithoutLinks) {
+  CEstraierDb library(kPathLoader);
+  CIndexReader index(library.Api(), (s_dir + "/index").c_str());
+  CIndexReader recent(library.Api(), (s_dir + "/recent").c_str());
+  const DatabasePair pair{index.Get(), recent.Get()};
+  // A document stored without the links: no size, and no search for one.
+  const std::string plainPath = s_dir + "/plain";
+  {
+    CEstraierDb plain(kPathLoader);
+    ASSERT_TRUE(plain.Open(plainPath.c_str()));
+    CMessageIndexer indexer(plain, false, DocumentFormat::kDecoded);
+    ASSERT_EQ(indexer.Index("inbox\\p1", Raw(kStore[0]), [] { return nullptr; }), CMessageIndexer::Outcome::kStored);
+  }
+  CIndexReader plain(library.Api(), plainPath.c_str());
+  auto hitOf = [&](const DatabasePair& databases, const std::string& path) {
+    corvidex_search::RankedHit ranked;
+    ranked.hit.id = library.Api().est_db_uri_to_id(databases.index, ("cvdx:" + path).c_str());
+    return ranked;
+  };
+  // c2's conversation holds two messages beside five placeholders; a1's three; d1's one message in two folders.
+  const std::vector<corvidex_search::RankedHit> hits = {hitOf(pair, "inbox\\c2"), hitOf(pair, "inbox\\a1"),
+                                                        hitOf(pair, "inbox\\d1"), hitOf(pair, "inbox\\g1")};
+  const auto sizes = corvidex_search::ConversationSizesOf(library.Api(), pair, hits);
+  ASSERT_EQ(sizes.size(), 4u);
+  std::vector<std::string> shown;
+  for (const auto& size : sizes) {
+    shown.push_back(size ? std::to_string(size->messages) + (size->more ? "+" : "") : "-");
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"2", "3", "2", "1"}));
+  const auto capped = corvidex_search::ConversationSizesOf(library.Api(), pair, {hits[1]}, {2, 10});
+  ASSERT_TRUE(capped[0]);
+  EXPECT_EQ(capped[0]->messages, 2);
+  EXPECT_TRUE(capped[0]->more);
+  const DatabasePair withoutLinks{plain.Get(), nullptr};
+  EXPECT_FALSE(
+      corvidex_search::ConversationSizesOf(library.Api(), withoutLinks, {hitOf(withoutLinks, "inbox\\p1")})[0]);
 }
 
 }  // namespace

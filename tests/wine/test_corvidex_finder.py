@@ -64,11 +64,11 @@ class CorvidexFinder(unittest.TestCase):
             # The probe reads the list's texts out of the window's process, which the emulator does not allow.
             self.assertEqual(len(rows), 2)
             return
-        # rank (score), date, sender, subject, folder as the client names it, and no conversation size (an index
-        # without conversation links); the message that holds the word three times comes first.
+        # rank (score), date, sender, subject, no conversation size (an index without conversation links), folder
+        # as the client names it; the message that holds the word three times comes first.
         self.assertEqual([row[1:] for row in rows], [
-            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "taro/受信箱/案件", ""],
-            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "taro/受信箱", ""]])
+            ["2024/01/03 15:30", "佐藤 <sato@example.jp>", "再見積", "", "taro/受信箱/案件"],
+            ["2024/01/01 09:00", "山田 <yamada@example.jp>", "見積のお願い", "", "taro/受信箱"]])
         self.assertEqual([row[0].split(" ")[0] for row in rows], ["1", "2"])
         self.assertEqual(finder.probe("selected"), [["selected", "0"]])
         preview = finder.probe("preview")[0][1]
@@ -135,7 +135,7 @@ class CorvidexFinder(unittest.TestCase):
         self.assertIn(f"1～100 件目 / {REPORTS} 件", finder.search("定例報告", "件目"))
         rows = finder.rows()
         self.assertEqual((len(rows), rows[0][0].split(" ")[0], rows[-1][0].split(" ")[0]), (100, "1", "100"))
-        self.assertEqual({row[4] for row in rows}, {"hanako/週報"})
+        self.assertEqual({row[5] for row in rows}, {"hanako/週報"})
         finder.probe("click", str(NEXT_PAGE), "wait-status", f"101～{REPORTS} 件目 / {REPORTS} 件", "30")
         rows_after = finder.rows()
         self.assertEqual([row[0].split(" ")[0] for row in rows_after], [str(n) for n in range(101, REPORTS + 1)])
@@ -151,20 +151,20 @@ class CorvidexFinder(unittest.TestCase):
         ini.parent.mkdir(exist_ok=True)
         ini.write_bytes(b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
                         b"columns=60,120,150,250,130\r\n")
-        # Widths saved before the column of conversation sizes was added: they fit the columns before it, which
-        # keeps its default width, and the file then holds all six.
+        # Widths saved before the column of conversation sizes was added are those of the other columns; it keeps
+        # its default width, and the file then holds all six.
         finder = self.start()
         self.assertEqual(finder.probe("placement"),
-                         [["placement", "40", "30", "800", "560", "60,120,150,250,130,50"]])
+                         [["placement", "40", "30", "800", "560", "60,120,150,250,50,130"]])
         finder.close()
         self.assertEqual(ini.read_bytes(), b"left=40\r\ntop=30\r\nwidth=800\r\nheight=560\r\nmaximized=0\r\n"
-                                           b"columns=60,120,150,250,130,50\r\n")
+                                           b"columns=60,120,150,250,50,130\r\n")
         # A damaged file leaves the window at its default place; closing writes a sound one again.
         ini.write_bytes(b"left=x\r\n")
         finder = self.start()
-        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,170,50"])
+        self.assertEqual(finder.probe("placement")[0][4:6], ["640", "70,130,220,350,50,170"])
         finder.close()
-        self.assertIn(b"columns=70,130,220,350,170", ini.read_bytes())
+        self.assertIn(b"columns=70,130,220,350,50,170", ini.read_bytes())
 
     def test_english_where_the_system_is_not_japanese(self):
         index = self.root / "english-index"

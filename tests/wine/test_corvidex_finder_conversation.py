@@ -63,7 +63,7 @@ class FinderConversation(unittest.TestCase):
             self.addCleanup(finder.close)
             finder.probe("type", "温泉宿 from:佐藤", "wait-status", "1～1 件目", "30")
             if not winenv.EMULATED:  # the hit list says how many messages the hit's conversation holds
-                self.assertEqual(finder.rows()[0][5], "3")
+                self.assertEqual(finder.rows()[0][4], "3")
             finder.probe("chord", str(VK_CONTROL), str(ord("T")),
                          "wait-text", str(CONVERSATION_NOTICE), "会話: 3 通", "30")
             lines = finder.probe("list-rows", str(CONVERSATION))

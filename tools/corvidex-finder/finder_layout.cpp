@@ -61,8 +61,9 @@ void CFinderWindow::CreateControls() {
   SendMessageW(c.preview, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
 
   ListView_SetExtendedListViewStyle(c.hitList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const Text headings[kColumnCount] = {Text::kColumnRank,    Text::kColumnDate,   Text::kColumnSender,
-                                       Text::kColumnSubject, Text::kColumnFolder, Text::kColumnConversationSize};
+  const Text headings[kColumnCount] = {
+      Text::kColumnRank,  Text::kColumnDate, Text::kColumnSender, Text::kColumnSubject, Text::kColumnConversationSize,
+      Text::kColumnFolder};
   for (int i = 0; i < kColumnCount; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;

@@ -4,7 +4,6 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,10 +47,15 @@ bool CFinderWindow::LoadSettings() {
     placement.flags = 0;
     SetWindowPlacement(m_window, &placement);
   }
-  // Widths saved before a column was added are those of the columns before it; that one keeps its default.
-  const std::size_t saved = std::min(settings->columnWidths.size(), static_cast<std::size_t>(kColumnCount));
-  for (std::size_t i = 0; i < saved; ++i) {
-    ListView_SetColumnWidth(m_controls.hitList, static_cast<int>(i), settings->columnWidths[i]);
+  std::vector<int> widths = settings->columnWidths;
+  // Saved before the column of conversation sizes existed: the widths of the others, in their order.
+  if (widths.size() + 1 == kColumnCount) {
+    widths.insert(widths.begin() + kColumnConversationSize, kDefaultColumnWidths[kColumnConversationSize]);
+  }
+  if (widths.size() == kColumnCount) {
+    for (int i = 0; i < kColumnCount; ++i) {
+      ListView_SetColumnWidth(m_controls.hitList, i, widths[static_cast<std::size_t>(i)]);
+    }
   }
   return settings->maximized;
 }

@@ -13,17 +13,18 @@ namespace corvidex_finder {
 constexpr UINT kSearchDoneMessage = WM_APP + 1;        // lParam: the SearchDone, owned by the receiver
 constexpr UINT kConversationDoneMessage = WM_APP + 2;  // lParam: the ConversationDone, owned by the receiver
 
-// The conversation's size comes last, so that the widths a user saved before it existed still fit the others.
+// The size of a hit's conversation stands beside its subject, where the eye is; widths saved before that column
+// existed are those of the others (finder_settings_file.cpp).
 enum Column {
   kColumnRank,
   kColumnDate,
   kColumnSender,
   kColumnSubject,
-  kColumnFolder,
   kColumnConversationSize,
+  kColumnFolder,
   kColumnCount
 };
-constexpr int kDefaultColumnWidths[kColumnCount] = {70, 130, 220, 350, 170, 50};
+constexpr int kDefaultColumnWidths[kColumnCount] = {70, 130, 220, 350, 50, 170};
 
 // The conversation shows the reply tree in its subject column, so that column comes first.
 enum ConversationColumn {

@@ -90,6 +90,12 @@ void ScriptRunner::Step() {
 
 void ScriptRunner::OnTimer(UINT_PTR id) {
   if (id == kWaitTimer) {
+    // A window timer may fire a tick early; a script's wait lasts at least what it says by the system's clock.
+    const ULONGLONG now = GetTickCount64();
+    if (now < waitEnd_) {
+      SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(waitEnd_ - now), nullptr);
+      return;
+    }
     KillTimer(client_.window().main(), kWaitTimer);
     if (std::exchange(endReceiveAfterWait_, false)) client_.EndReceive();
     PostStep();
@@ -116,6 +122,11 @@ void ScriptRunner::OnTimer(UINT_PTR id) {
     KillTimer(client_.window().main(), kFileTimer);
     PostStep();
   }
+}
+
+void ScriptRunner::StartWait(int ms) {
+  waitEnd_ = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
 }
 
 void ScriptRunner::OnCommandFinished() {
@@ -167,7 +178,7 @@ ScriptRunner::Outcome ScriptRunner::Execute(const Statement& statement) {
   if (verb == "wait") {
     const int ms = Number(args[0]);
     if (ms <= 0) return Outcome::kNext;
-    SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
+    StartWait(ms);
     return Outcome::kWaitTimer;
   }
   if (verb == "wait-call") {
@@ -314,7 +325,7 @@ ScriptRunner::Outcome ScriptRunner::Receive(const Statement& statement) {
       return Outcome::kNext;
     }
     endReceiveAfterWait_ = true;
-    SetTimer(client_.window().main(), kWaitTimer, static_cast<UINT>(ms), nullptr);
+    StartWait(ms);
     return Outcome::kWaitTimer;
   }
   return Outcome::kNext;

@@ -41,6 +41,8 @@ class ScriptRunner {
   std::wstring FollowedStop() const;
   void Fail(const Statement& statement, const std::string& reason);
   void PostStep();
+  // wait and receive: the client's own timer, rearmed until the time has passed.
+  void StartWait(int ms);
 
   StandinClient& client_;
   std::vector<Statement> statements_;
@@ -50,6 +52,7 @@ class ScriptRunner {
   bool finished_ = false;
   std::wstring awaitedFile_;
   bool endReceiveAfterWait_ = false;
+  ULONGLONG waitEnd_ = 0;   // wait: the tick count before which the script does not go on
   DWORD callDeadline_ = 0;  // wait-call: the tick count at which the wait gives up
   Statement awaitedCall_;
   DWORD typingEnd_ = 0;  // typing: the tick count at which the keystrokes stop

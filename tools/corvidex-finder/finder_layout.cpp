@@ -67,7 +67,7 @@ void CFinderWindow::CreateControls() {
   for (int i = 0; i < kColumnCount; ++i) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
-    column.fmt = i == kColumnRank ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.fmt = i == kColumnRank || i == kColumnConversationSize ? LVCFMT_RIGHT : LVCFMT_LEFT;
     column.cx = kDefaultColumnWidths[i];
     column.pszText = const_cast<wchar_t*>(UiText(headings[i]));
     column.iSubItem = i;

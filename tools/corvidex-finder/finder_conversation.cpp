@@ -56,7 +56,7 @@ void CFinderWindow::ToggleConversation() {
 
 void CFinderWindow::HideConversation() {
   ++m_conversationGeneration;  // a conversation still being read is shown no more
-  m_pendingConversation.reset();
+  m_conversationRead.Forget();
   m_busyConversation.reset();
   KillTimer(m_window, kConversationBusyRetryTimer);
   if (!m_conversationShown) return;
@@ -88,56 +88,29 @@ void CFinderWindow::ReadConversationOf(int hitIndex) {
   m_conversation = {};
   ListView_SetItemCountEx(m_controls.conversationList, 0, 0);
   SetConversationNotice(UiText(Text::kConversationReading));
-  m_pendingConversation =
-      ConversationRequest{m_page.hits[static_cast<std::size_t>(hitIndex)].hit, m_conversationGeneration};
+  m_conversationRead.Ask(
+      ConversationRequest{m_page.hits[static_cast<std::size_t>(hitIndex)].hit, m_conversationGeneration});
   StartPendingConversation();
 }
 
 void CFinderWindow::RetryBusyConversation() {
   KillTimer(m_window, kConversationBusyRetryTimer);
-  if (!m_busyConversation || m_pendingConversation) return;  // another read was asked for meanwhile
-  m_pendingConversation = std::move(m_busyConversation);
+  if (!m_busyConversation || m_conversationRead.Waiting()) return;  // another read was asked for meanwhile
+  m_conversationRead.Ask(std::move(*m_busyConversation));
   m_busyConversation.reset();
   StartPendingConversation();
 }
 
 void CFinderWindow::StartPendingConversation() {
-  if (m_conversationThread || !m_pendingConversation) return;  // the running read starts the next when it is done
-  m_runningConversation = std::make_unique<ConversationRequest>(std::move(*m_pendingConversation));
-  m_pendingConversation.reset();
-  m_conversationThread = CreateThread(nullptr, 0, &CFinderWindow::ConversationThread, this, 0, nullptr);
-  if (!m_conversationThread) {
-    // No thread to be had: read it here, as the search does then.
-    auto done = std::make_unique<ConversationDone>();
-    done->request = std::move(*m_runningConversation);
-    m_runningConversation.reset();
-    done->outcome = m_session.ReadConversation(done->request.hit);
-    if (done->request.generation == m_conversationGeneration) ShowConversation(done->request, done->outcome);
+  // Without a thread the read ran here, as the search does then; a running read starts the next when it is done.
+  if (auto done = m_conversationRead.StartWaiting(m_window);
+      done && done->request.generation == m_conversationGeneration) {
+    ShowConversation(done->request, done->outcome);
   }
 }
 
-DWORD WINAPI CFinderWindow::ConversationThread(void* parameter) {
-  auto* self = static_cast<CFinderWindow*>(parameter);
-  auto done = std::make_unique<ConversationDone>();
-  done->request = *self->m_runningConversation;
-  done->outcome = self->m_session.ReadConversation(done->request.hit);
-  if (PostMessageW(self->m_window, kConversationDoneMessage, 0, reinterpret_cast<LPARAM>(done.get()))) {
-    done.release();
-  }
-  return 0;
-}
-
-void CFinderWindow::JoinConversationThread() {
-  // A read never waits for a lock longer than a writer's burst, so it ends soon.
-  if (!m_conversationThread) return;
-  WaitForSingleObject(m_conversationThread, INFINITE);
-  CloseHandle(m_conversationThread);
-  m_conversationThread = nullptr;
-  m_runningConversation.reset();
-}
-
-void CFinderWindow::OnConversationDone(std::unique_ptr<ConversationDone> done) {
-  JoinConversationThread();
+void CFinderWindow::OnConversationDone(LPARAM lParam) {
+  std::unique_ptr<ConversationRead::Done> done = m_conversationRead.Take(lParam);
   if (done->request.generation == m_conversationGeneration && m_conversationShown) {
     ShowConversation(done->request, done->outcome);
   }

@@ -37,15 +37,6 @@ std::wstring Seconds(double seconds) {
 
 }  // namespace
 
-void CFinderWindow::JoinSearchThread() {
-  // A search never waits for a lock, so it ends soon; a result that finds no window is dropped by the thread.
-  if (!m_searchThread) return;
-  WaitForSingleObject(m_searchThread, INFINITE);
-  CloseHandle(m_searchThread);
-  m_searchThread = nullptr;
-  m_runningSearch.reset();
-}
-
 void CFinderWindow::Search(int skip) {
   const FinderQuery query =
       BuildFinderQuery(FieldText(m_controls.searchBox), m_orderChoice, corvidex_search::CurrentQueryClock());
@@ -54,7 +45,7 @@ void CFinderWindow::Search(int skip) {
   ShowOrder(query.order);
   m_searchedOnce = true;
   ++m_generation;  // whatever runs now is out of date
-  m_pendingSearch.reset();
+  m_searchRead.Forget();
 
   HideConversation();  // it was the conversation of a hit of the page that goes now
   EnableWindow(m_controls.conversationButton, FALSE);
@@ -68,40 +59,20 @@ void CFinderWindow::Search(int skip) {
     return;
   }
 
-  m_pendingSearch = SearchRequest{query, skip, m_generation};
+  m_searchRead.Ask(SearchRequest{query, skip, m_generation});
   SetStatus(UiText(Text::kSearching), false);
   StartPendingSearch();
 }
 
 void CFinderWindow::StartPendingSearch() {
-  if (m_searchThread || !m_pendingSearch) return;  // a running search starts the next when it is done
-  m_runningSearch = std::make_unique<SearchRequest>(std::move(*m_pendingSearch));
-  m_pendingSearch.reset();
-  m_searchThread = CreateThread(nullptr, 0, &CFinderWindow::SearchThread, this, 0, nullptr);
-  if (!m_searchThread) {
-    // No thread to be had: search here, as a window without threads would.
-    auto done = std::make_unique<SearchDone>();
-    done->request = std::move(*m_runningSearch);
-    m_runningSearch.reset();
-    done->outcome = m_session.SearchPage(done->request.query.query, done->request.query.orderExpression,
-                                         done->request.skip, kPageSize);
-    if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
+  // Without a thread the search ran here; a running search starts the next when it is done.
+  if (auto done = m_searchRead.StartWaiting(m_window); done && done->request.generation == m_generation) {
+    ShowOutcome(done->request, done->outcome);
   }
 }
 
-DWORD WINAPI CFinderWindow::SearchThread(void* parameter) {
-  auto* self = static_cast<CFinderWindow*>(parameter);
-  const SearchRequest& request = *self->m_runningSearch;
-  auto done = std::make_unique<SearchDone>();
-  done->outcome =
-      self->m_session.SearchPage(request.query.query, request.query.orderExpression, request.skip, kPageSize);
-  done->request = request;
-  if (PostMessageW(self->m_window, kSearchDoneMessage, 0, reinterpret_cast<LPARAM>(done.get()))) done.release();
-  return 0;
-}
-
-void CFinderWindow::OnSearchDone(std::unique_ptr<SearchDone> done) {
-  JoinSearchThread();
+void CFinderWindow::OnSearchDone(LPARAM lParam) {
+  std::unique_ptr<SearchRead::Done> done = m_searchRead.Take(lParam);
   if (done->request.generation == m_generation) ShowOutcome(done->request, done->outcome);
   StartPendingSearch();
 }

@@ -29,10 +29,7 @@ constexpr int kConversationCommand = 203;  // Ctrl+T
 
 CFinderWindow::CFinderWindow(std::optional<std::string> indexDir) : m_session(std::move(indexDir)) {}
 
-CFinderWindow::~CFinderWindow() {
-  JoinSearchThread();
-  JoinConversationThread();
-}
+CFinderWindow::~CFinderWindow() = default;
 
 bool CFinderWindow::Create(HINSTANCE instance, int showCommand) {
   WNDCLASSEXW windowClass{};
@@ -136,10 +133,10 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case kSearchDoneMessage:
-      OnSearchDone(std::unique_ptr<SearchDone>(reinterpret_cast<SearchDone*>(lParam)));
+      OnSearchDone(lParam);
       return 0;
     case kConversationDoneMessage:
-      OnConversationDone(std::unique_ptr<ConversationDone>(reinterpret_cast<ConversationDone*>(lParam)));
+      OnConversationDone(lParam);
       return 0;
     case WM_TIMER:
       if (wParam == kTypingTimer) {
@@ -161,17 +158,8 @@ LRESULT CFinderWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(m_window);
       return 0;
     case WM_DESTROY:
-      m_pendingSearch.reset();
-      m_pendingConversation.reset();
-      JoinSearchThread();
-      JoinConversationThread();
-      // A result that arrived while the window closed is released here.
-      for (MSG left; PeekMessageW(&left, m_window, kSearchDoneMessage, kSearchDoneMessage, PM_REMOVE);) {
-        delete reinterpret_cast<SearchDone*>(left.lParam);
-      }
-      for (MSG left; PeekMessageW(&left, m_window, kConversationDoneMessage, kConversationDoneMessage, PM_REMOVE);) {
-        delete reinterpret_cast<ConversationDone*>(left.lParam);
-      }
+      m_searchRead.Stop(m_window);
+      m_conversationRead.Stop(m_window);
       if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
       if (m_font) DeleteObject(m_font);
       PostQuitMessage(0);

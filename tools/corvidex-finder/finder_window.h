@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "background_read.h"
 #include "conversation_rows.h"
 #include "finder_query.h"
+#include "finder_window_parts.h"
 #include "hit_page.h"
 #include "index_session.h"
 #include "result_paging.h"
@@ -53,19 +55,14 @@ class CFinderWindow {
     int skip = 0;
     unsigned generation = 0;  // the Search call that asked for it
   };
-  struct SearchDone {
-    SearchRequest request;
-    PageOutcome outcome;
-  };
+  using SearchRead = CBackgroundRead<SearchRequest, PageOutcome>;
 
   // finder_search.cpp. Searches what the box says from hit skip + 1 on. The search runs on a thread of its own, so that
   // the window stays responsive however long the library takes; the hits are shown when it is done (OnSearchDone),
   // unless a newer search was asked for meanwhile, which then runs next.
   void Search(int skip);
   void StartPendingSearch();
-  static DWORD WINAPI SearchThread(void* parameter);
-  void JoinSearchThread();
-  void OnSearchDone(std::unique_ptr<SearchDone> done);
+  void OnSearchDone(LPARAM done);
   void ShowReading(const FinderQuery& query);
   void ShowOutcome(const SearchRequest& request, PageOutcome& outcome);
   void ShowFailure(const IndexFailure& failure);
@@ -94,10 +91,7 @@ class CFinderWindow {
     corvidex_search::SearchHit hit;
     unsigned generation = 0;
   };
-  struct ConversationDone {
-    ConversationRequest request;
-    ConversationOutcome outcome;
-  };
+  using ConversationRead = CBackgroundRead<ConversationRequest, ConversationOutcome>;
 
   // finder_conversation.cpp. The pane under the hits that shows the selected hit's conversation (Ctrl+T or the
   // button, again or Esc to go back); read on a thread of its own as the hits are, shown when it is done.
@@ -108,9 +102,7 @@ class CFinderWindow {
   void BackToHits();  // the conversation hidden, the focus and the preview on the selected hit
   void StartPendingConversation();
   void RetryBusyConversation();
-  static DWORD WINAPI ConversationThread(void* parameter);
-  void JoinConversationThread();
-  void OnConversationDone(std::unique_ptr<ConversationDone> done);
+  void OnConversationDone(LPARAM done);
   void ShowConversation(const ConversationRequest& request, ConversationOutcome& outcome);
   void SetConversationNotice(const std::wstring& text);
   LRESULT OnConversationNotify(NMHDR* header);
@@ -132,9 +124,10 @@ class CFinderWindow {
   } m_controls{};
 
   CIndexSession m_session;
-  HANDLE m_searchThread = nullptr;                 // the running search's thread; null when none runs
-  std::unique_ptr<SearchRequest> m_runningSearch;  // what it searches for; read by that thread only
-  std::optional<SearchRequest> m_pendingSearch;
+  SearchRead m_searchRead{kSearchDoneMessage, [this](const SearchRequest& request) {
+                            return m_session.SearchPage(request.query.query, request.query.orderExpression,
+                                                        request.skip, kPageSize);
+                          }};
   unsigned m_generation = 0;
   OrderChoice m_orderChoice;                     // picked at a heading, for the query it was picked for
   std::string m_lastMeaning;                     // of the query last searched for: a heading's choice is for it
@@ -148,9 +141,9 @@ class CFinderWindow {
   std::set<std::string> m_goneUris;  // hits whose message was found gone on opening (ids are per database)
   int m_rowHeight = 24;
 
-  HANDLE m_conversationThread = nullptr;
-  std::unique_ptr<ConversationRequest> m_runningConversation;  // read by that thread only
-  std::optional<ConversationRequest> m_pendingConversation;
+  ConversationRead m_conversationRead{kConversationDoneMessage, [this](const ConversationRequest& request) {
+                                        return m_session.ReadConversation(request.hit);
+                                      }};
   std::optional<ConversationRequest> m_busyConversation;  // found the index busy: asked again by the timer
   unsigned m_conversationGeneration = 0;
   bool m_conversationShown = false;

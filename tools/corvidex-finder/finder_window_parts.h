@@ -10,8 +10,8 @@
 
 namespace corvidex_finder {
 
-constexpr UINT kSearchDoneMessage = WM_APP + 1;        // lParam: the SearchDone, owned by the receiver
-constexpr UINT kConversationDoneMessage = WM_APP + 2;  // lParam: the ConversationDone, owned by the receiver
+constexpr UINT kSearchDoneMessage = WM_APP + 1;        // lParam: a search's outcome, for CBackgroundRead::Take
+constexpr UINT kConversationDoneMessage = WM_APP + 2;  // lParam: a conversation's outcome, the same
 
 // The size of a hit's conversation stands beside its subject, where the eye is; widths saved before that column
 // existed are those of the others (finder_settings_file.cpp).

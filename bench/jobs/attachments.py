@@ -23,17 +23,16 @@ Usage: MAILINDEX_BUILD=build/win64 bench/jobs/attachments.py [--repeat N] [--par
 """
 import argparse
 import base64
-import io
 import pathlib
 import shutil
 import sys
 import tempfile
 import urllib.parse
-import zipfile
 
 import run  # the job benchmark's helpers: the stores, the tick-stats plug-in, the client runs
 
 import winenv  # noqa: E402  (run.py put tests/wine on the path)
+from ooxml_builder import DOCX, RELATIONSHIP, XLSX, package, rels  # noqa: E402
 
 CONF = "index={index}\ndecode=mime\nreindex=changed\n"
 
@@ -47,8 +46,7 @@ def docx(paragraphs):
         "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
                                'content-types"><Override PartName="/word/document.xml" ContentType="application/'
                                'vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
-        "_rels/.rels": rels([("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                                      "officeDocument", "word/document.xml")]),
+        "_rels/.rels": rels([("rId1", "officeDocument", "word/document.xml")]),
         "word/document.xml": '<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
                              f'wordprocessingml/2006/main"><w:body>{body}</w:body></w:document>',
     })
@@ -60,15 +58,14 @@ def xlsx(rows):
     cells = "".join(f'<row r="{n + 1}"><c r="A{n + 1}" t="s"><v>{n}</v></c><c r="B{n + 1}"><v>{n * 120}</v></c>'
                     f'<c r="C{n + 1}"><v>{n % 50}</v></c></row>' for n in range(rows))
     main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-    relationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     return package({
         "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
                                'content-types"/>',
-        "_rels/.rels": rels([("rId1", f"{relationship}/officeDocument", "xl/workbook.xml")]),
-        "xl/workbook.xml": f'<?xml version="1.0"?><workbook xmlns="{main}" xmlns:r="{relationship}"><sheets>'
+        "_rels/.rels": rels([("rId1", "officeDocument", "xl/workbook.xml")]),
+        "xl/workbook.xml": f'<?xml version="1.0"?><workbook xmlns="{main}" xmlns:r="{RELATIONSHIP}"><sheets>'
                            '<sheet name="見積" sheetId="1" r:id="rId1"/></sheets></workbook>',
-        "xl/_rels/workbook.xml.rels": rels([("rId1", f"{relationship}/worksheet", "worksheets/sheet1.xml"),
-                                            ("rId2", f"{relationship}/sharedStrings", "sharedStrings.xml")]),
+        "xl/_rels/workbook.xml.rels": rels([("rId1", "worksheet", "worksheets/sheet1.xml"),
+                                            ("rId2", "sharedStrings", "sharedStrings.xml")]),
         "xl/sharedStrings.xml": f'<?xml version="1.0"?><sst xmlns="{main}" count="{rows}">{strings}</sst>',
         "xl/worksheets/sheet1.xml": f'<?xml version="1.0"?><worksheet xmlns="{main}"><sheetData>{cells}</sheetData>'
                                     '</worksheet>',
@@ -86,8 +83,7 @@ def markup_docx(size):
         length += len(paragraph)
         n += 1
     return package({
-        "_rels/.rels": rels([("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                                      "officeDocument", "word/document.xml")]),
+        "_rels/.rels": rels([("rId1", "officeDocument", "word/document.xml")]),
         "word/document.xml": '<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
                              f'wordprocessingml/2006/main"><w:body>{"".join(paragraphs)}</w:body></w:document>',
     })
@@ -98,24 +94,6 @@ def text_bytes(paragraphs):
     words = sum(len(f"第{n}項 見積金額は{n * 100}円、納期は{n % 28 + 1}日です。\n".encode()) for n in range(paragraphs))
     cells = len("見積\n".encode()) + sum(len(f"品目{n} 見積\t{n * 120}\t{n % 50}\n".encode()) for n in range(paragraphs))
     return min(words, 1 << 20), min(cells, 1 << 20)
-
-
-def rels(relationships):
-    items = "".join(f'<Relationship Id="{i}" Type="{t}" Target="{target}"/>' for i, t, target in relationships)
-    return ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
-            f'relationships">{items}</Relationships>')
-
-
-def package(parts):
-    data = io.BytesIO()
-    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, text in parts.items():
-            archive.writestr(name, text.encode("utf-8"))
-    return data.getvalue()
-
-
-DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
-XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
 
 
 def file_store(name, count, files_of):

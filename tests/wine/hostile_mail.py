@@ -6,34 +6,14 @@ do without bound: keep a copy of a long part name per relationship, look relatio
 string per shared-string element, inflate archives whose check fails and count nothing, start a helper per file,
 decode a whole text file before cutting its text. Each message's body holds a word of its own, which the index must
 find whatever became of the files."""
-import io
 import random
 import struct
-import zipfile
 import zlib
 
 from mime_builder import b64, message, multipart, part, plain_body
+from ooxml_builder import DOCX, PPTX, RELATIONSHIP, XLSX, package, rels
 
-DOCX = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
-PPTX = "application/vnd.openxmlformats-officedocument.presentationml.presentation"
-XLSX = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
-RELATIONSHIP = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 LONG_FOLDER = "n" * 60000  # a ZIP entry name may be 65,535 bytes
-
-
-def rels(relationships):
-    items = "".join(f'<Relationship Id="{i}" Type="{RELATIONSHIP}/{t}" Target="{target}"/>'
-                    for i, t, target in relationships)
-    return ('<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
-            f'relationships">{items}</Relationships>')
-
-
-def package(parts):
-    data = io.BytesIO()
-    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, text in parts.items():
-            archive.writestr(name, text if isinstance(text, bytes) else text.encode("utf-8"))
-    return data.getvalue()
 
 
 def word_document(text):

@@ -213,7 +213,7 @@ class Conversations(unittest.TestCase):
         code, out, err = self.run_search("--json", "--thread", "1", word("trimy"))
         lines = [json.loads(line) for line in out.decode("utf-8").splitlines()[1:]]
         self.assertEqual(lines[1],
-                         {"rank": 2, "id": id_of("gone-a"), "depth": 1, "parent": self.messages.uris["trim1"][0]})
+                         {"rank": 2, "messageId": id_of("gone-a"), "depth": 1, "parent": self.messages.uris["trim1"][0]})
         self.assertEqual(lines[2]["parentId"], id_of("gone-a"))
         code, out, err = self.run_search("--json", "--thread", "1", word("odd2"))
         self.assertEqual([json.loads(line).get("messageId") for line in out.decode("utf-8").splitlines()[1:]],

@@ -53,8 +53,9 @@ std::string FormatConversationJson(int n, const Conversation& conversation, std:
   const ConversationLine& line = conversation.lines[index];
   std::string json;
   if (line.IsPlaceholder()) {
+    // "id" is a document's number on every other line; the id a placeholder stands for is a Message-ID.
     json = "{\"rank\":" + std::to_string(n);
-    AppendMember(json, "id", line.id);
+    AppendMember(json, "messageId", line.id);
   } else {
     json = FormatHitJson(n, ForDisplay(line.copies.front()));
     json.resize(json.size() - 2);  // the closing "}\n"

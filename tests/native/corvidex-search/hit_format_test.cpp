@@ -66,7 +66,7 @@ TEST(HitFormat, ConversationLinesHoldTheDepthBeforeTheHitLine) {
   using corvidex_search::FormatConversationLine;
   EXPECT_EQ(FormatConversationLine(1, conversation, 0), "0\t1\t\t\t(not in the index) <a@x>\t\r\n");
   EXPECT_EQ(FormatConversationLine(2, conversation, 1), "1\t2\t\t\tRe: s\tcvdx:inbox:b | cvdx:list:b\r\n");
-  EXPECT_EQ(FormatConversationJson(1, conversation, 0), "{\"rank\":1,\"id\":\"<a@x>\",\"depth\":0}\n");
+  EXPECT_EQ(FormatConversationJson(1, conversation, 0), "{\"rank\":1,\"messageId\":\"<a@x>\",\"depth\":0}\n");
   EXPECT_EQ(
       FormatConversationJson(2, conversation, 1),
       "{\"rank\":2,\"id\":4,\"uri\":\"cvdx:inbox:b\",\"date\":\"\",\"from\":\"\",\"subject\":\"Re: s\","

@@ -23,10 +23,8 @@ Usage: MAILINDEX_BUILD=build/win64 bench/jobs/attachments.py [--repeat N] [--par
 """
 import argparse
 import base64
-import pathlib
 import shutil
 import sys
-import tempfile
 import urllib.parse
 
 import run  # the job benchmark's helpers: the stores, the tick-stats plug-in, the client runs
@@ -133,16 +131,10 @@ def best_runs(programs, plugin_dll, store, repeat):
     best = {}
     for _ in range(repeat):
         for setting in ["", "text"]:
-            plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=run.WORK))
-            shutil.copy(plugin_dll, plugins / "Corvidex.dll")
-            conf = CONF.format(index=winenv.winpath(plugins / "index"))
-            if setting:
-                conf += f"attachments={setting}\n"
-            (plugins / "Corvidex.conf").write_text(conf)
-            journal, peak, wall, cpu = run.run_client(store, plugins / "Corvidex.dll",
-                                                      ["select", "command Corvidex.dll 35001"], programs)
-            figures = run.summary_figures(journal.msgboxes()[-1].text)
-            figures.update(wall=wall, cpu=cpu, peak=peak)
+            def conf_of(database, setting=setting):
+                text = CONF.format(index=winenv.winpath(database))
+                return (text + (f"attachments={setting}\n" if setting else "")).encode("cp932")
+            figures, plugins = run.index_job(programs, plugin_dll, store, conf_of)
             if setting not in best or figures["time"] < best[setting]["time"]:
                 best[setting] = figures
             shutil.rmtree(plugins, ignore_errors=True)
@@ -206,8 +198,10 @@ def main():
     plugin_dll, dll, programs = run.set_up_measurement(args.plugin)
     print(f"full-text library: {'the real one, ' + str(dll) if dll else 'the stand-in'}")
     without_attachments(programs, plugin_dll, args.sizes, args.repeat)
-    large_documents(programs, plugin_dll, args.documents, args.paragraphs, args.repeat)
-    costliest(programs, plugin_dll, args.costliest, args.repeat)
+    if args.documents > 0:  # 0 leaves a part out
+        large_documents(programs, plugin_dll, args.documents, args.paragraphs, args.repeat)
+    if args.costliest > 0:
+        costliest(programs, plugin_dll, args.costliest, args.repeat)
     return 0
 
 

@@ -19,12 +19,10 @@ Usage: MAILINDEX_BUILD=build/win64 bench/jobs/conversations.py [--repeat N] [--h
        (sizes of part 1, default 10000; --hits 0 leaves part 2 out, --jobs-only the same)
 """
 import argparse
-import pathlib
 import random
 import re
 import shutil
 import sys
-import tempfile
 import time
 
 import run  # the job benchmark's helpers: the stores, the tick-stats plug-in, the client runs
@@ -42,28 +40,9 @@ def conf(database, conversations):
     return text.encode("cp932")
 
 
-def folder_mib(folder):
-    return sum(path.stat().st_size for path in folder.rglob("*") if path.is_file()) / 1048576
-
-
 def index_once(programs, plugin_dll, store, setting):
     """(figures of the summary box with wall, cpu, peak and MiB, plugin folder) of one job into a new index."""
-    plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=run.WORK))
-    shutil.copy(plugin_dll, plugins / "Corvidex.dll")
-    (plugins / "Corvidex.conf").write_bytes(conf(plugins / "index", setting))
-    for attempt in range(3):
-        try:
-            journal, peak, wall, cpu = run.run_client(store, plugins / "Corvidex.dll",
-                                                      ["select", "command Corvidex.dll 35001"], programs)
-            break
-        except SystemExit as failure:  # Wine now and then fails to start the client (exit 1, nothing journalled)
-            if attempt == 2:
-                raise
-            print(f"({failure}; once more into a new index)", flush=True)
-            shutil.rmtree(plugins / "index", ignore_errors=True)
-    figures = run.summary_figures(journal.msgboxes()[-1].text)
-    figures.update(wall=wall, cpu=cpu, peak=peak, mib=folder_mib(plugins / "index"))
-    return figures, plugins
+    return run.index_job(programs, plugin_dll, store, lambda database: conf(database, setting))
 
 
 def job_cost(programs, plugin_dll, sizes, repeat):

@@ -233,6 +233,32 @@ def bare_loop(programs, store, options=()):
     return figures
 
 
+def folder_mib(folder):
+    return sum(path.stat().st_size for path in folder.rglob("*") if path.is_file()) / 1048576
+
+
+def index_job(programs, plugin_dll, store, conf_of):
+    """One index job of the client in programs on store into a new index, with the Corvidex.conf that conf_of gives
+    for the index's folder (bytes in code page 932): (the summary box's figures with wall, cpu, peak and the index's
+    MiB, the plug-in folder, which the caller removes)."""
+    plugins = pathlib.Path(tempfile.mkdtemp(prefix="bench-plugins-", dir=WORK))
+    shutil.copy(plugin_dll, plugins / "Corvidex.dll")
+    (plugins / "Corvidex.conf").write_bytes(conf_of(plugins / "index"))
+    for attempt in range(3):
+        try:
+            journal, peak, wall, cpu = run_client(store, plugins / "Corvidex.dll",
+                                                  ["select", "command Corvidex.dll 35001"], programs)
+            break
+        except SystemExit as failure:  # Wine now and then fails to start the client (exit 1, nothing journalled)
+            if attempt == 2:
+                raise
+            print(f"({failure}; once more into a new index)", flush=True)
+            shutil.rmtree(plugins / "index", ignore_errors=True)
+    figures = summary_figures(journal.msgboxes()[-1].text)
+    figures.update(wall=wall, cpu=cpu, peak=peak, mib=folder_mib(plugins / "index"))
+    return figures, plugins
+
+
 def sample_conf(database):
     """The package's sample Corvidex.conf with its index in database."""
     text = (SOURCE / "corvidex" / "Corvidex.conf").read_bytes().decode("cp932")

@@ -22,8 +22,6 @@ using attached_files_mail::WithFiles;
 using attachment_fixtures::Base64;
 using attachment_fixtures::Fixture;
 
-const std::string kPlainBody = "Content-Type: text/plain; charset=UTF-8\r\n\r\n見積書を送ります。\r\n";
-
 struct FileCase {
   const char* what;
   std::string raw;

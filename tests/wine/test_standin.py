@@ -239,8 +239,10 @@ class StandinTest(unittest.TestCase):
         self.assertEqual(journal.lines("input"), [["key", "ok"], ["mouse", "ok"], ["key", "ok"]])
         idle = [int(fields[0]) for fields in journal.lines("idle")]
         before_mouse, after_mouse, before_key, after_key, before_typing, after_typing = idle
+        # The idle clock counts from the window server's record of the input, the wait from the process's own tick
+        # count: the two may stand a few milliseconds apart.
         for before, after in [(before_mouse, after_mouse), (before_key, after_key), (before_typing, after_typing)]:
-            self.assertGreaterEqual(before, 500, idle)
+            self.assertGreaterEqual(before, 480, idle)
             self.assertLess(after, before, idle)
         # Typing goes on to its end: the clock stands nearer the last keystroke than the first, 600 ms before.
         self.assertLess(after_typing, 600, idle)

@@ -43,6 +43,9 @@ add_library(corvidex_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/index/volume_watch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/message_document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/conversation_attributes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/conversation_link_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/estraier_db_links.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/index/link_table_of_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/document_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/encoded_words_in_utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/index/header_attribute_map.cpp

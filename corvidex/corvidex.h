@@ -37,7 +37,7 @@ class CCorvidex final : public IFDialogObserver, public IInformerObserver {
   // Whether the index job skips messages whose documents were made from the same text in the same way.
   void SetSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
   // Corvidex.conf's conversations=on: every database the plug-in writes keeps conversation links.
-  void SetConversations(bool on) { m_db->KeepConversationLinks(on); }
+  void SetConversations(bool on) { m_db->KeepConversationLinks(on, CEstraierDb::LinkStore::kLinkTable); }
   // True when the full-text library is bound, so that a job can run.
   bool IsLibraryLoaded() const { return m_db->IsLoaded(); }
   // Keeps the folder on screen indexed from a timer on mainWindow (Corvidex.conf's autoindex=on), with the index

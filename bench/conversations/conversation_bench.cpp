@@ -3,8 +3,10 @@
 // the time FindConversation takes from a hit at the start, the middle and the end of each (the fastest of three
 // runs each, and the slowest of those), with the library the binding finds (natively LD_LIBRARY_PATH's
 // libestraier.so). With --without, the same index is also made without the setting, for the cost of storing and the
-// size on disk.
-//   conversation_bench [--without | --existing] FOLDER MESSAGES   (--existing: measure FOLDER/with again)
+// size on disk. The links are filed in the index's link table, as the job files them; with --attribute-indexes in the
+// library's attribute indexes instead.
+//   conversation_bench [--attribute-indexes] [--without | --existing] FOLDER MESSAGES
+//   (--existing: measure FOLDER/with again)
 // The rest of the messages are in conversations of 1 to 8; of the replies a third write In-Reply-To alone, a third
 // References alone (kept to the first and the last nine ids, as mail programs trim it) and a third both; one message
 // in fifty of the large conversations was deleted, so that they hold placeholders.
@@ -20,6 +22,7 @@
 #include "conversation_sizes.h"
 #include "index/estraier_db.h"
 #include "index/index_reader.h"
+#include "index/link_table_of_index.h"
 #include "index/message_indexer.h"
 
 namespace {
@@ -104,13 +107,14 @@ std::uintmax_t FolderSize(const fs::path& folder) {
   return size;
 }
 
-bool Build(const fs::path& folder, long messages, bool conversations, std::vector<long>& firsts) {
+bool Build(const fs::path& folder, long messages, bool conversations, CEstraierDb::LinkStore store,
+           std::vector<long>& firsts) {
   CEstraierDb db;
   if (!db.IsLoaded()) {
     std::fprintf(stderr, "the full-text library cannot be bound\n");
     return false;
   }
-  db.KeepConversationLinks(conversations);
+  db.KeepConversationLinks(conversations, store);
   if (!db.Open(folder.string().c_str())) {
     std::fprintf(stderr, "cannot open %s (error %d)\n", folder.string().c_str(), db.LastErrorCode());
     return false;
@@ -140,7 +144,9 @@ void Measure(const fs::path& folder, const std::vector<long>& firsts) {
     std::fprintf(stderr, "cannot open %s: %s\n", folder.string().c_str(), index.ErrorText());
     return;
   }
-  const corvidex_search::DatabasePair pair{index.Get(), nullptr};
+  const std::optional<CLinkTableReader> table = LinkTableOfIndex(library.Api(), index.Get(), folder.string());
+  std::printf("links: %s\n", table ? "the link table" : "attribute searches");
+  const corvidex_search::DatabasePair pair{index.Get(), nullptr, table ? &*table : nullptr};
   std::printf("%-13s %-7s %7s %11s %11s\n", "conversation", "hit", "lines", "fastest ms", "of 3 runs");
   for (std::size_t c = 0; c < firsts.size(); ++c) {
     const long size = CStoreGenerator::kMeasured[c];
@@ -182,12 +188,15 @@ void Measure(const fs::path& folder, const std::vector<long>& firsts) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  const bool attributeIndexes = !args.empty() && args[0] == "--attribute-indexes";
+  if (attributeIndexes) args.erase(args.begin());
+  const auto store = attributeIndexes ? CEstraierDb::LinkStore::kAttributeIndexes : CEstraierDb::LinkStore::kLinkTable;
   const bool without = !args.empty() && args[0] == "--without";
   if (without) args.erase(args.begin());
   const bool existing = !args.empty() && args[0] == "--existing";
   if (existing) args.erase(args.begin());
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: conversation_bench [--without | --existing] FOLDER MESSAGES\n");
+    std::fprintf(stderr, "usage: conversation_bench [--attribute-indexes] [--without | --existing] FOLDER MESSAGES\n");
     return 2;
   }
   const fs::path folder = args[0];
@@ -201,11 +210,11 @@ int main(int argc, char** argv) {
   }
   if (without) {
     fs::remove_all(folder / "without");
-    if (!Build(folder / "without", messages, false, firsts)) return 1;
+    if (!Build(folder / "without", messages, false, store, firsts)) return 1;
     fs::remove_all(folder / "without");
   }
   fs::remove_all(folder / "with");
-  if (!Build(folder / "with", messages, true, firsts)) return 1;
+  if (!Build(folder / "with", messages, true, store, firsts)) return 1;
   Measure(folder / "with", firsts);
   return 0;
 }

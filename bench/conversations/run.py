@@ -7,7 +7,8 @@ conversations of 1 to 8), then times finding the conversation of a hit at the st
 measured conversation. With --without the same messages are stored without the setting first: the time of storing
 and the size of the index both ways.
 
-Usage: bench/conversations/run.py [--without] [--native build/native] [--keep DIR] [sizes...]   (default 100000)
+Usage: bench/conversations/run.py [--without] [--attribute-indexes] [--native build/native] [--keep DIR] [sizes...]
+       (default 100000)
 """
 import argparse
 import os
@@ -28,6 +29,8 @@ def main():
     parser.add_argument("sizes", type=int, nargs="*", default=[100000], help="messages in the index")
     parser.add_argument("--without", action="store_true", help="also store the messages without the setting")
     parser.add_argument("--native", default=str(SOURCE / "build" / "native"), help="the native build")
+    parser.add_argument("--attribute-indexes", action="store_true",
+                        help="file the links in the library's attribute indexes, not the index's link table")
     parser.add_argument("--keep", help="make the indexes in this folder and keep them (default: a temporary one)")
     options = parser.parse_args()
     real = [library for label, library in native_libraries(options.native) if label == "real"]
@@ -41,7 +44,8 @@ def main():
         work.mkdir(parents=True, exist_ok=True)
         try:
             print(f"\n{size:,} messages, real library, natively:", flush=True)
-            subprocess.run([str(bench), *(["--without"] if options.without else []), str(work), str(size)], env=env,
+            subprocess.run([str(bench), *(["--attribute-indexes"] if options.attribute_indexes else []),
+                            *(["--without"] if options.without else []), str(work), str(size)], env=env,
                            check=True)
         finally:
             if not options.keep:

@@ -1,13 +1,14 @@
 // The floor of the index job's library time: the documents the job makes of a mail store, put straight into the
 // full-text library by a loop that does nothing else (figures, not a test).
 //   corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] |
-//                                   --interleaved-decoding [N] | --pipelined] [--conversations]
+//                                   --interleaved-decoding [N] | --pipelined] [--conversations [--attribute-indexes]]
 // Every message file below STORE\Account is read and made into its document first, as the index job makes it with
 // Corvidex.conf's decode=mime and reindex=changed (with --plain: undecoded, from the text in UTF-8), under the URI the
 // job gives it. Then, timed: the creating open with the job's cache of 32 MiB, for each message a new document, its
 // attributes, texts and put, and the close that flushes the words. No lookups, no informer, no free-space checks,
-// no client. With --conversations each document also carries its conversation's links and the database their
-// three attribute indexes, as with Corvidex.conf's conversations=on. Prints one line: "bare loop: <documents>
+// no client. With --conversations each document also carries its conversation's links, filed in the index's link
+// table as the job files them with Corvidex.conf's conversations=on (a journal record a put, sorted at the close;
+// with --attribute-indexes in the library's three attribute indexes instead). Prints one line: "bare loop: <documents>
 // documents, puts <s> s, close <s> s, total <s> s, processor <s> s" (the processor time of the timed part). The library
 // is the estraier.dll beside the program (the platform's search order begins with its folder).
 #include <windows.h>
@@ -28,6 +29,7 @@
 #include "external/kernel_handle.h"
 #include "index/conversation_attributes.h"
 #include "index/estraier_db.h"
+#include "index/link_table_of_index.h"
 #include "index/md5.h"
 #include "index/message_document.h"
 #include "mail/mail_message.h"
@@ -179,7 +181,13 @@ class CReadingThread {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --conversations may stand anywhere after STORE; the other options keep their places without it.
+  // --conversations and --attribute-indexes may stand anywhere after STORE; the other options keep their places.
+  const auto indexesFlag = std::find(argv + 1, argv + argc, std::string_view("--attribute-indexes"));
+  const bool attributeIndexes = indexesFlag != argv + argc;
+  if (attributeIndexes) {
+    std::copy(indexesFlag + 1, argv + argc, indexesFlag);
+    --argc;
+  }
   const auto flag = std::find(argv + 1, argv + argc, std::string_view("--conversations"));
   const bool conversations = flag != argv + argc;
   if (conversations) {
@@ -189,7 +197,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: corvidex_bare_loop INDEX STORE [--plain | --interleaved [N] | --interleaved-reading [N] | "
-                 "--interleaved-decoding [N] | --pipelined] [--conversations]\n");
+                 "--interleaved-decoding [N] | --pipelined] [--conversations [--attribute-indexes]]\n");
     return 1;
   }
   const std::string option = argc > 3 ? argv[3] : "";
@@ -243,10 +251,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   api.est_db_set_cache_size(db, kCacheSize, -1, -1, -1);
-  if (conversations) {
+  std::optional<CLinkJournal> links;
+  if (conversations && attributeIndexes) {
     for (const char* attribute : kConversationIndexedAttributes)
       api.est_db_add_attr_index(db, attribute, ESTIDXATTRSTR);
+  } else if (conversations) {
+    WriteLinkTable(argv[1], {});
+    api.est_db_add_meta(db, kLinkTableMetaName, kLinkTableMetaValue);
+    links.emplace(argv[1]);
   }
+  std::vector<LinkRecord> records;
   unsigned stored = 0;
   double reading = 0, readingProcessor = 0;
   std::optional<CReadingThread> reader;
@@ -287,11 +301,22 @@ int main(int argc, char** argv) {
       api.est_doc_add_text(doc, p.decoded.text.c_str());
       for (const std::string& hidden : p.decoded.hiddenTexts) api.est_doc_add_hidden_text(doc, hidden.c_str());
     }
-    if (api.est_db_put_doc(db, doc, ESTPDCLEAN)) ++stored;
+    if (api.est_db_put_doc(db, doc, ESTPDCLEAN)) {
+      ++stored;
+      if (links) {
+        records.clear();
+        AddLinkRecordsOf(api, doc, api.est_doc_id(doc), records);
+        links->Append(records);
+      }
+    }
     api.est_doc_delete(doc);
   }
   const double puts = Seconds(start) - reading;
   const auto closing = Clock::now();
+  if (links) {
+    links->Close();
+    CommitLinkJournal(argv[1]);
+  }
   const bool closed = api.est_db_close(db, &ec) != 0;
   const double close = Seconds(closing);
   std::printf("bare loop: %u documents, puts %.3f s, close %.3f s, total %.3f s, processor %.3f s%s", stored, puts,

@@ -77,7 +77,7 @@ bool CUpdateWorker::StartThread() {
   if (!m_indexDb) m_indexDb = std::make_unique<CEstraierDb>(m_recentDb->Loader());
   if (!m_indexDb->IsLoaded()) return false;
   m_recentDb->KeepConversationLinks(m_conversations);
-  m_indexDb->KeepConversationLinks(m_conversations);
+  m_indexDb->KeepConversationLinks(m_conversations, CEstraierDb::LinkStore::kLinkTable);
   if (!m_wake) m_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!m_finished) m_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!m_wake || !m_finished) return false;

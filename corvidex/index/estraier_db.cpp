@@ -71,7 +71,8 @@ bool CEstraierDb::Open(const char* path) {
     m_table->est_db_set_cache_size(m_db, kCacheSize, -1, -1, -1);
     // The library refuses an index that is there already (and then changes nothing); one that it cannot make only
     // makes finding a conversation slower (it reads every document), so the open stands either way.
-    if (m_conversationLinks) {
+    m_folder = path;
+    if (m_conversationLinks && !(m_linkStore == LinkStore::kLinkTable && OpenLinkTable(m_folder))) {
       for (const char* attribute : kConversationIndexedAttributes) {
         m_table->est_db_add_attr_index(m_db, attribute, ESTIDXATTRSTR);
       }
@@ -118,6 +119,7 @@ bool CEstraierDb::IsFatal() { return m_db && m_table->est_db_fatal(m_db) != 0; }
 
 bool CEstraierDb::Close() {
   if (!m_db) return true;
+  CommitLinkTable();
   ESTDB* const db = m_db;
   m_db = nullptr;  // the library releases the handle whatever it reports
   return m_table->est_db_close(db, &m_errorCode) != 0;

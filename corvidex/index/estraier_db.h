@@ -1,9 +1,11 @@
 // The index database object: the bound full-text library and the one database that a job works on.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "index/conversation_link_table.h"
 #include "index/estraier_api.h"
 #include "index/informer_observer.h"
 #include "mail/attached_files.h"
@@ -28,12 +30,24 @@ class CEstraierDb {
   bool IsLoaded() const { return m_loaded; }
   bool IsOpen() const { return m_db != nullptr; }
 
+  // Where a writer keeps what finding a conversation jumps through: the library's attribute indexes (added once;
+  // the library builds them from the documents already stored), or the link table in the database's folder
+  // (index/conversation_link_table.h), which costs a put almost nothing where an attribute index of ids in no order
+  // grows dear with the database. The table is for the index; the recent-mail database stays small.
+  enum class LinkStore { kAttributeIndexes, kLinkTable };
   // Whether documents put from now on carry what their conversation needs (Corvidex.conf's conversations=on,
-  // index/conversation_attributes.h), and a database opened as a writer gets the attribute indexes that finding a
-  // conversation jumps through (added once; the library builds them from the documents already stored). Off: the
-  // documents are as they always were.
-  void KeepConversationLinks(bool on) { m_conversationLinks = on; }
+  // index/conversation_attributes.h), and where a database opened as a writer keeps their links. Off: the documents
+  // are as they always were.
+  void KeepConversationLinks(bool on, LinkStore store = LinkStore::kAttributeIndexes) {
+    m_conversationLinks = on;
+    m_linkStore = store;
+  }
   bool KeepsConversationLinks() const { return m_conversationLinks; }
+  LinkStore ConversationLinkStore() const { return m_linkStore; }
+  // Whether the open writer files its documents' links in the link table.
+  bool FilesLinksInTable() const { return m_linkJournal != nullptr; }
+  // Files the links of document id (one merged in from another database) in the link table, when it is kept.
+  void FileLinksOf(int id);
 
   // Opens the database directory path (system code page) as a creating writer with large-database tuning, and,
   // if that fails for another reason than a lock or a damaged database, once more as a plain writer. Neither open
@@ -150,6 +164,13 @@ class CEstraierDb {
   static void ESTRAIER_CALL InformerProc(const char* message, void* opaque);
   // Puts a finished document (kSkipped while closed) and tells a refused document from a failed database.
   PutResult PutDocument(ESTDOC* document);
+  // Opening a writer that keeps the link table: the table of the folder when the database says it keeps one and it
+  // is sound, else one made of the documents stored (the census). False when it could not be made: the attribute
+  // indexes are used instead.
+  bool OpenLinkTable(const std::string& folder);
+  // Sorts the journal into the table before the close lets readers in.
+  void CommitLinkTable();
+  void FileLinks(int id, ESTDOC* document);
 
   IInformerObserver* m_informer = nullptr;
   CEstraierApi m_api;
@@ -158,5 +179,8 @@ class CEstraierDb {
   int m_errorCode = 0;     // out-parameter storage of open, repair and close
   int m_putErrorCode = 0;  // est_db_error right after the last put that failed
   bool m_conversationLinks = false;
+  LinkStore m_linkStore = LinkStore::kAttributeIndexes;
+  std::string m_folder;                         // of the open database
+  std::unique_ptr<CLinkJournal> m_linkJournal;  // while an open writer files links in the table
   ESTDB* m_db = nullptr;
 };

@@ -28,6 +28,7 @@ CEstraierDb::PutResult CEstraierDb::PutDocument(ESTDOC* document) {
   if (!m_db) return PutResult::kSkipped;
   if (m_table->est_db_put_doc(m_db, document, ESTPDCLEAN)) {
     m_putErrorCode = kEstErrorNone;
+    if (m_linkJournal) FileLinks(m_table->est_doc_id(document), document);
     return PutResult::kStored;
   }
   m_putErrorCode = ErrorCode();

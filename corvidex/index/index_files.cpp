@@ -150,6 +150,11 @@ bool MakeEmptyFile(const std::string& path) {
   return file.IsValid();
 }
 
+bool ReplaceFileWith(const std::string& made, const std::string& path) {
+  return MoveFileExW(WideFromSystemCodePage(made).c_str(), WideFromSystemCodePage(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 bool RemoveFile(const std::string& path) {
   return DeleteFileW(WideFromSystemCodePage(path).c_str()) || !FileExists(path);
 }
@@ -239,6 +244,12 @@ bool MakeEmptyFile(const std::string& path) {
   if (FileExists(path)) return true;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   return file && std::fclose(file) == 0;
+}
+
+bool ReplaceFileWith(const std::string& made, const std::string& path) {
+  std::error_code error;
+  fs::rename(made, path, error);
+  return !error;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -32,4 +32,6 @@ bool ReplaceSmallFile(const std::string& path, std::string_view contents);
 // (kept as it is if it was), when none is there any more.
 bool FileExists(const std::string& path);
 bool MakeEmptyFile(const std::string& path);
+// Puts the file made at `made` in the place of path (replacing what is there) in one step.
+bool ReplaceFileWith(const std::string& made, const std::string& path);
 bool RemoveFile(const std::string& path);

@@ -56,7 +56,7 @@ CopyOutcome CopyIntoRebuiltIndex(CEstraierDb& source, const RebuildFolders& fold
   RemoveFolderTree(folders.rebuilding);
   RemoveFolderTree(folders.rebuilt);
   CEstraierDb target(source.Loader());
-  target.KeepConversationLinks(source.KeepsConversationLinks());  // its attribute indexes too
+  target.KeepConversationLinks(source.KeepsConversationLinks(), source.ConversationLinkStore());
   if (!target.Open(folders.rebuilding.c_str())) return Fail(outcome, target.LastErrorCode(), true);
   // Whatever ends the copy before it is complete removes the new database with it.
   auto discard = [&](CopyOutcome ended) {

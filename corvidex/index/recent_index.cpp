@@ -94,6 +94,9 @@ RecentMergeOutcome MergeRecentIndex(CEstraierDb& index, const std::string& index
     if (outcome.errorCode == kEstErrorNone) outcome.errorCode = kEstErrorMisc;
     return outcome;
   }
+  if (index.FilesLinksInTable()) {
+    for (const std::string& uri : uris) index.FileLinksOf(index.IdOfUri(uri.c_str()));
+  }
   outcome.documents = static_cast<int>(uris.size());
   return outcome;
 }

@@ -42,6 +42,7 @@ class CGatherer {
     for (;;) {
       while (!m_frontier.empty() && !cut) {
         const std::vector<std::string> keys = std::exchange(m_frontier, {});
+        if (m_databases.indexLinks && !LookUpInTable(keys)) return false;
         for (const char* attribute : kConversationIndexedAttributes) {
           if (!LookUp(attribute, keys)) return false;
         }
@@ -70,30 +71,62 @@ class CGatherer {
     ESTDB* db;
   };
 
-  std::vector<Lane> Lanes() const {
+  // The databases searched through the library; for attributes, the index only where no link table answers for it.
+  std::vector<Lane> Lanes(bool forAttributes) const {
     std::vector<Lane> lanes;
-    if (m_databases.index) lanes.push_back({HitDatabase::kIndex, m_databases.index});
+    if (m_databases.index && !(forAttributes && m_databases.indexLinks)) {
+      lanes.push_back({HitDatabase::kIndex, m_databases.index});
+    }
     if (m_databases.recent) lanes.push_back({HitDatabase::kRecent, m_databases.recent});
     return lanes;
   }
 
   bool LookUp(const char* attribute, const std::vector<std::string>& keys) {
+    if (Lanes(true).empty()) return true;
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerSearch) {
       std::string expression = std::string(attribute) + " STROREQ ";
       for (std::size_t i = first; i < keys.size() && i < first + kKeysPerSearch; ++i) {
         if (i > first) expression.push_back(' ');
         expression += ConversationKeyValue(keys[i]);
       }
-      for (const Lane& lane : Lanes()) {
+      for (const Lane& lane : Lanes(true)) {
         if (!Search(lane, expression, nullptr, nullptr)) return false;
       }
     }
     return true;
   }
 
+  // The index's documents filed under the keys in its link table; each is checked against the value it was filed
+  // under (a record may outlive its document's links, and two values may share a hash).
+  bool LookUpInTable(const std::vector<std::string>& keys) {
+    if (!m_databases.index) return true;
+    std::vector<LinkRecord> found;
+    for (const std::string& key : keys) {
+      const std::string value = ConversationKeyValue(key);
+      if (!m_databases.indexLinks->Find(value, found)) return false;
+      for (const LinkRecord& record : found) {
+        if (cut) return true;
+        const Expected expected{AttributeOfKind(record.kind), &value};
+        Add(HitDatabase::kIndex, m_databases.index, static_cast<int>(record.document), nullptr, &expected);
+      }
+    }
+    return true;
+  }
+
+  static const char* AttributeOfKind(LinkKind kind) {
+    switch (kind) {
+      case LinkKind::kParent:
+        return kConversationParentAttribute;
+      case LinkKind::kRoot:
+        return kConversationRootAttribute;
+      default:
+        return kConversationIdAttribute;
+    }
+  }
+
   bool LookUpMiddle(const std::string& key) {
     const std::string word = ConversationMiddleWord(key);
-    for (const Lane& lane : Lanes()) {
+    for (const Lane& lane : Lanes(false)) {
       if (!Search(lane, std::string(), word.c_str(), &key)) return false;
     }
     return true;
@@ -114,7 +147,13 @@ class CGatherer {
     return true;
   }
 
-  void Add(HitDatabase database, ESTDB* db, int id, const std::string* named) {
+  // An attribute that a document found in the link table must hold.
+  struct Expected {
+    const char* attribute;
+    const std::string* value;
+  };
+
+  void Add(HitDatabase database, ESTDB* db, int id, const std::string* named, const Expected* expected = nullptr) {
     if (!m_seen.insert({database == HitDatabase::kRecent, id}).second) return;
     // The recent database's document of a URI stands for the index's.
     if (database == HitDatabase::kIndex && m_heldByRecent.count(id)) return;
@@ -126,8 +165,9 @@ class CGatherer {
     linked.hit.uri = AttributeOf(m_api, document.Get(), "@uri");
     if (linked.hit.uri.empty()) return;
     linked.named = SplitNamedKeys(AttributeOf(m_api, document.Get(), kConversationNamedAttribute));
-    if (named && std::find(linked.named.begin(), linked.named.end(), *named) == linked.named.end()) {
-      m_seen.erase({database == HitDatabase::kRecent, id});  // another id's word: it may still join otherwise
+    if ((named && std::find(linked.named.begin(), linked.named.end(), *named) == linked.named.end()) ||
+        (expected && AttributeOf(m_api, document.Get(), expected->attribute) != *expected->value)) {
+      m_seen.erase({database == HitDatabase::kRecent, id});  // another id's word or hash: it may join otherwise
       return;
     }
     if (documents.size() == m_maxMessages) {

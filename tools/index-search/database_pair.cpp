@@ -10,6 +10,7 @@
 
 #include "index/index_files.h"
 #include "index/index_path.h"
+#include "index/link_table_of_index.h"
 
 namespace corvidex_search {
 
@@ -50,6 +51,7 @@ CDatabasePairReader::CDatabasePairReader(const CEstraierApi& api, const std::str
 
 void CDatabasePairReader::Open(const CEstraierApi& api) {
   m_failure.reset();
+  m_indexLinks.reset();
   m_index.reset();
   m_recent.reset();
   m_index.emplace(api, m_indexPath.c_str());
@@ -77,10 +79,12 @@ void CDatabasePairReader::Open(const CEstraierApi& api) {
     }
   }
   if (!m_index && !m_recent) m_failure = PairOpenFailure{HitDatabase::kIndex, indexError, m_indexPath};
+  if (m_index) m_indexLinks = LinkTableOfIndex(api, m_index->Get(), m_indexPath);
 }
 
 DatabasePair CDatabasePairReader::Get() const {
-  return DatabasePair{m_index ? m_index->Get() : nullptr, m_recent ? m_recent->Get() : nullptr};
+  return DatabasePair{m_index ? m_index->Get() : nullptr, m_recent ? m_recent->Get() : nullptr,
+                      m_indexLinks ? &*m_indexLinks : nullptr};
 }
 
 const std::string& CDatabasePairReader::PathOf(HitDatabase database) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "index/conversation_link_table.h"
 #include "index/estraier_api.h"
 #include "index/index_reader.h"
 #include "search_hit.h"
@@ -15,6 +16,9 @@ namespace corvidex_search {
 struct DatabasePair {
   ESTDB* index = nullptr;
   ESTDB* recent = nullptr;
+  // The index's link table, where it keeps one (index/link_table_of_index.h); else conversations are found through
+  // the library's attribute searches.
+  const CLinkTableReader* indexLinks = nullptr;
 
   ESTDB* Of(HitDatabase database) const { return database == HitDatabase::kRecent ? recent : index; }
 };
@@ -62,6 +66,7 @@ class CDatabasePairReader {
 
   std::string m_indexPath, m_recentPath;
   std::optional<CIndexReader> m_index, m_recent;  // engaged while open
+  std::optional<CLinkTableReader> m_indexLinks;
   std::optional<PairOpenFailure> m_failure;
 };
 

@@ -11,8 +11,11 @@
 #include "conversation.h"
 #include "conversation_sizes.h"
 #include "index/estraier_db.h"
+#include "index/index_path.h"
 #include "index/index_reader.h"
+#include "index/link_table_of_index.h"
 #include "index/message_indexer.h"
+#include "index/recent_index.h"
 #include "library_by_path.h"
 
 namespace {
@@ -82,11 +85,14 @@ class Conversations : public ::testing::Test {
     char pattern[] = "/tmp/corvidex-conversations-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     s_dir = pattern;
-    for (const bool recent : {false, true}) {
+    // The same store twice: its links in the library's attribute indexes, and in the index's link table.
+    for (const char* folder : {"/index", "/table", "/recent"}) {
+      const bool recent = folder == std::string("/recent");
       CEstraierDb db(kPathLoader);
       ASSERT_TRUE(db.IsLoaded()) << libraryPath;
-      db.KeepConversationLinks(true);
-      ASSERT_TRUE(db.Open((s_dir + (recent ? "/recent" : "/index")).c_str()));
+      db.KeepConversationLinks(true, folder == std::string("/table") ? CEstraierDb::LinkStore::kLinkTable
+                                                                     : CEstraierDb::LinkStore::kAttributeIndexes);
+      ASSERT_TRUE(db.Open((s_dir + folder).c_str()));
       CMessageIndexer indexer(db, false, DocumentFormat::kDecoded);
       for (const Message& message : kStore) {
         if (message.recent != recent) continue;
@@ -98,11 +104,16 @@ class Conversations : public ::testing::Test {
   static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
   // The lines of the conversation of the message at path: "<depth>:<files>" or "<depth>:[<id>]" for a placeholder.
-  static std::vector<std::string> LinesOf(const std::string& path, const std::string& database = "/index") {
+  // indexFolder: the index's folder below the test's ("/index" or "/table"), with its link table where it keeps one.
+  static std::vector<std::string> LinesOf(const std::string& path, const std::string& database = "/index",
+                                          const std::string& indexFolder = "/index",
+                                          const std::string& recentFolder = "/recent") {
     CEstraierDb library(kPathLoader);
-    CIndexReader index(library.Api(), (s_dir + "/index").c_str());
-    CIndexReader recent(library.Api(), (s_dir + "/recent").c_str());
-    DatabasePair pair{index.Get(), recent.Get()};
+    CIndexReader index(library.Api(), (s_dir + indexFolder).c_str());
+    CIndexReader recent(library.Api(), (s_dir + recentFolder).c_str());
+    const std::optional<CLinkTableReader> table = LinkTableOfIndex(library.Api(), index.Get(), s_dir + indexFolder);
+    EXPECT_EQ(table.has_value(), indexFolder != "/index");
+    DatabasePair pair{index.Get(), recent.Get(), table ? &*table : nullptr};
     SearchHit hit;
     hit.database = database == "/recent" ? HitDatabase::kRecent : HitDatabase::kIndex;
     hit.id = library.Api().est_db_uri_to_id(pair.Of(hit.database), ("cvdx:" + path).c_str());
@@ -135,18 +146,69 @@ TEST_F(Conversations, EveryLinkOfRealMailIsFoundFromAnyOfItsMessages) {
       {{"inbox\\f3"}, {"0:inbox\\f1", "1:inbox\\f2", "2:inbox\\f3"}},
       {{"inbox\\g1"}, {"0:inbox\\g1"}},
   };
-  for (const auto& [starts, lines] : cases) {
-    for (const std::string& start : starts) {
-      SCOPED_TRACE(start);
-      EXPECT_EQ(LinesOf(start), lines);
+  for (const char* folder : {"/index", "/table"}) {
+    for (const auto& [starts, lines] : cases) {
+      for (const std::string& start : starts) {
+        SCOPED_TRACE(folder + (" " + start));
+        EXPECT_EQ(LinesOf(start, "/index", folder), lines);
+      }
     }
   }
 }
 
 TEST_F(Conversations, TheRecentMailDatabaseIsPartOfEveryConversation) {
   const std::vector<std::string> lines = {"0:inbox\\k1", "1:inbox\\k2"};
-  EXPECT_EQ(LinesOf("inbox\\k1"), lines);
-  EXPECT_EQ(LinesOf("inbox\\k2", "/recent"), lines);
+  for (const char* folder : {"/index", "/table"}) {
+    EXPECT_EQ(LinesOf("inbox\\k1", "/index", folder), lines);
+    EXPECT_EQ(LinesOf("inbox\\k2", "/recent", folder), lines);
+  }
+}
+
+// An index that kept its links in attribute indexes (or none) gets its table counted from its documents at the
+// first open that keeps one; merges of the recent mail and puts are filed in it, and a record that outlived its
+// document leads nowhere.
+TEST_F(Conversations, TheLinkTableIsCountedFromAnIndexAndKeptByPutsAndMerges) {
+  const std::string index = s_dir + "/counted";
+  auto store = [&](const std::string& folder, CEstraierDb::LinkStore where, std::vector<Message> messages) {
+    CEstraierDb db(kPathLoader);
+    db.KeepConversationLinks(true, where);
+    ASSERT_TRUE(db.Open(folder.c_str()));
+    CMessageIndexer indexer(db, false, DocumentFormat::kDecoded);
+    for (const Message& message : messages) {
+      ASSERT_EQ(indexer.Index(message.path.c_str(), Raw(message), [] { return nullptr; }),
+                CMessageIndexer::Outcome::kStored);
+    }
+  };
+  store(index, CEstraierDb::LinkStore::kAttributeIndexes, {kStore[0], kStore[1], kStore[3]});
+  EXPECT_FALSE(fs::exists(LinkTablePath(index)));
+  store(RecentIndexPath(index), CEstraierDb::LinkStore::kAttributeIndexes, {kStore[4], kStore[5]});
+  {
+    CEstraierDb db(kPathLoader);
+    db.KeepConversationLinks(true, CEstraierDb::LinkStore::kLinkTable);
+    ASSERT_TRUE(db.Open(index.c_str()));
+    ASSERT_TRUE(db.FilesLinksInTable());
+    CMessageIndexer indexer(db, false, DocumentFormat::kDecoded);
+    ASSERT_EQ(indexer.Index(kStore[2].path.c_str(), Raw(kStore[2]), [] { return nullptr; }),
+              CMessageIndexer::Outcome::kStored);
+    const RecentMergeOutcome merge = MergeRecentIndex(db, index);
+    ASSERT_TRUE(merge.ok);
+    EXPECT_EQ(merge.documents, 2);
+    ASSERT_TRUE(db.Close());
+    ASSERT_TRUE(DiscardRecentIndex(kPathLoader, index));
+  }
+  EXPECT_FALSE(fs::exists(LinkJournalPath(index)));
+  const std::vector<std::string> a = {"0:inbox\\a1", "1:inbox\\a2", "2:sent\\a3"};
+  const std::vector<std::string> b = {"0:inbox\\b1", "1:inbox\\b2", "2:inbox\\b3"};
+  EXPECT_EQ(LinesOf("inbox\\a1", "/index", "/counted", "/none"), a);
+  EXPECT_EQ(LinesOf("inbox\\b3", "/index", "/counted", "/none"), b);
+  {
+    CEstraierDb db(kPathLoader);
+    db.KeepConversationLinks(true, CEstraierDb::LinkStore::kLinkTable);
+    ASSERT_TRUE(db.Open(index.c_str()));
+    db.RemoveMessage("inbox\\a2");
+  }
+  EXPECT_EQ(LinesOf("sent\\a3", "/index", "/counted", "/none"),
+            (std::vector<std::string>{"0:[<a2@example.jp>]", "1:sent\\a3"}));
 }
 
 TEST_F(Conversations, TheHitListCountsMessagesUpToItsCapAndSkipsDocumentsWithoutLinks) {

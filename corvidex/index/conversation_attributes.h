@@ -3,11 +3,12 @@
 //
 // Each message names ids: its own (Message-ID), the one it answers (In-Reply-To, else the last of References), the
 // first of References, and the ids between. A conversation is every message reached through shared ids, including
-// ids of messages the index does not hold. The three ids that almost every link goes through are attributes with an
-// attribute index each (one value a document): "which document is <id>", "which answer <id>", "which begin with
-// <id>" are one jump per id. The ids between are hidden words of the document, one for each: they are looked up only
-// for an id that no document holds (a message deleted, never received, kept on a list), where the link through the
-// middle of one list is the only one left.
+// ids of messages the index does not hold. The three ids that almost every link goes through are attributes filed
+// for lookup (one value a document; in the index's link table, index/conversation_link_table.h, and in attribute
+// indexes of the recent-mail database): "which document is <id>", "which answer <id>", "which begin with <id>" are one
+// lookup per id. The ids between are hidden words of the document, one for each: they are looked up only for an id
+// that no document holds (a message deleted, never received, kept on a list), where the link through the middle of
+// one list is the only one left.
 #pragma once
 
 #include <string>
@@ -29,7 +30,7 @@ inline constexpr const char* kConversationNamedAttribute = "cvdx-refs";
 inline constexpr const char* kConversationVersionAttribute = "cvdx-thread";
 inline constexpr const char* kConversationVersion = "1";
 
-// The attributes that carry an attribute index (ESTIDXATTRSTR), which a database written with conversations on has.
+// The attributes filed for lookup: in attribute indexes (ESTIDXATTRSTR) of a database that keeps no link table.
 inline constexpr const char* kConversationIndexedAttributes[] = {kConversationIdAttribute, kConversationParentAttribute,
                                                                  kConversationRootAttribute};
 

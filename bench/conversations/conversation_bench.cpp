@@ -5,8 +5,9 @@
 // libestraier.so). With --without, the same index is also made without the setting, for the cost of storing and the
 // size on disk. The links are filed in the index's link table, as the job files them; with --attribute-indexes in the
 // library's attribute indexes instead.
-//   conversation_bench [--attribute-indexes] [--without | --existing] FOLDER MESSAGES
-//   (--existing: measure FOLDER/with again)
+//   conversation_bench [--attribute-indexes] [--without | --existing | --census] FOLDER MESSAGES
+//   (--existing: measure FOLDER/with again; --census: time the open of FOLDER/with that counts its link table anew
+//   from its documents, as after a table was lost)
 // The rest of the messages are in conversations of 1 to 8; of the replies a third write In-Reply-To alone, a third
 // References alone (kept to the first and the last nine ids, as mail programs trim it) and a third both; one message
 // in fifty of the large conversations was deleted, so that they hold placeholders.
@@ -195,13 +196,32 @@ int main(int argc, char** argv) {
   if (without) args.erase(args.begin());
   const bool existing = !args.empty() && args[0] == "--existing";
   if (existing) args.erase(args.begin());
+  const bool census = !args.empty() && args[0] == "--census";
+  if (census) args.erase(args.begin());
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: conversation_bench [--attribute-indexes] [--without | --existing] FOLDER MESSAGES\n");
+    std::fprintf(stderr,
+                 "usage: conversation_bench [--attribute-indexes] [--without | --existing | --census] FOLDER "
+                 "MESSAGES\n");
     return 2;
   }
   const fs::path folder = args[0];
   const long messages = std::stol(args[1]);
   std::vector<long> firsts;
+  if (census) {
+    const std::string index = (folder / "with").string();
+    fs::remove(LinkTablePath(index));
+    CEstraierDb db;
+    db.KeepConversationLinks(true, CEstraierDb::LinkStore::kLinkTable);
+    const Clock::time_point start = Clock::now();
+    const bool opened = db.Open(index.c_str());
+    const double counted = Milliseconds(start);
+    const bool table = db.FilesLinksInTable();
+    const int documents = db.GetDocNum();
+    db.Close();
+    std::printf("the open that counts the link table of %d documents: %.0f ms%s\n", documents, counted,
+                opened && table ? "" : " (failed)");
+    return opened ? 0 : 1;
+  }
   if (existing) {  // the index that an earlier run made in FOLDER/with, of as many messages
     CStoreGenerator generator(messages);
     generator.Generate([](const Generated&) {});

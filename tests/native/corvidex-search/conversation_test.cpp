@@ -112,7 +112,7 @@ class Conversations : public ::testing::Test {
     CIndexReader index(library.Api(), (s_dir + indexFolder).c_str());
     CIndexReader recent(library.Api(), (s_dir + recentFolder).c_str());
     const std::optional<CLinkTableReader> table = LinkTableOfIndex(library.Api(), index.Get(), s_dir + indexFolder);
-    EXPECT_EQ(table.has_value(), indexFolder != "/index");
+    EXPECT_EQ(table.has_value(), indexFolder != "/index" && indexFolder != "/unwritable");
     DatabasePair pair{index.Get(), recent.Get(), table ? &*table : nullptr};
     SearchHit hit;
     hit.database = database == "/recent" ? HitDatabase::kRecent : HitDatabase::kIndex;
@@ -209,6 +209,29 @@ TEST_F(Conversations, TheLinkTableIsCountedFromAnIndexAndKeptByPutsAndMerges) {
   }
   EXPECT_EQ(LinesOf("sent\\a3", "/index", "/counted", "/none"),
             (std::vector<std::string>{"0:[<a2@example.jp>]", "1:sent\\a3"}));
+}
+
+// A table that cannot be written is not trusted: the writer files the links in attribute indexes instead, and the
+// database stops saying that it keeps a table.
+TEST_F(Conversations, AnIndexWhoseTableCannotBeWrittenUsesAttributeIndexes) {
+  const std::string index = s_dir + "/unwritable";
+  for (const bool first : {true, false}) {
+    CEstraierDb db(kPathLoader);
+    db.KeepConversationLinks(true, CEstraierDb::LinkStore::kLinkTable);
+    ASSERT_TRUE(db.Open(index.c_str()));
+    EXPECT_EQ(db.FilesLinksInTable(), first);
+    CMessageIndexer indexer(db, false, DocumentFormat::kDecoded);
+    const Message& message = kStore[first ? 0 : 1];
+    ASSERT_EQ(indexer.Index(message.path.c_str(), Raw(message), [] { return nullptr; }),
+              CMessageIndexer::Outcome::kStored);
+    ASSERT_TRUE(db.Close());
+    if (first) {  // a folder where the table should be: no table file can take its place
+      fs::remove(LinkTablePath(index));
+      fs::create_directory(LinkTablePath(index));
+    }
+  }
+  EXPECT_EQ(LinesOf("inbox\\a2", "/index", "/unwritable", "/none"),
+            (std::vector<std::string>{"0:inbox\\a1", "1:inbox\\a2"}));
 }
 
 TEST_F(Conversations, TheHitListCountsMessagesUpToItsCapAndSkipsDocumentsWithoutLinks) {

@@ -67,7 +67,7 @@ def job_cost(programs, plugin_dll, sizes, repeat):
               f"their processor seconds {cpu['on'] / cpu['off']:.3f}; index "
               f"{runs['on'][0]['mib'] / runs['off'][0]['mib']:.3f} times the size", flush=True)
         # The library's share alone, which the client, the dialog and the reading do not disturb: the bare loop puts
-        # the same documents without and with the links and their attribute indexes.
+        # the same documents without and with the links and their link table.
         bare = {"off": [], "on": []}
         for n in range(repeat):
             for setting in bare:

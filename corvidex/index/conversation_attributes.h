@@ -1,5 +1,5 @@
 // What a document holds of its message's conversation (Corvidex.conf's conversations=on), so that the conversation
-// of any document is found through a few jumps in attribute indexes, never by reading every document.
+// of any document is found through a few lookups per id, never by reading every document.
 //
 // Each message names ids: its own (Message-ID), the one it answers (In-Reply-To, else the last of References), the
 // first of References, and the ids between. A conversation is every message reached through shared ids, including

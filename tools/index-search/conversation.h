@@ -1,7 +1,8 @@
 // The conversation of a hit: every message of the index and the recent-mail database linked to it through their
 // Message-ID, In-Reply-To and References, also through ids of messages that neither holds, laid out as a reply tree.
-// Found through the attribute indexes of documents made with Corvidex.conf's conversations=on
-// (index/conversation_attributes.h): a few jumps per id, never a read of every document.
+// Found through the links of documents made with Corvidex.conf's conversations=on (index/conversation_attributes.h),
+// filed in the index's link table and the recent-mail database's attribute indexes: a few lookups per id, never a
+// read of every document.
 #pragma once
 
 #include <cstddef>

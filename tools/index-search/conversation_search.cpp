@@ -1,7 +1,7 @@
 // Gathering a conversation: from the hit's ids outwards, every document that holds one of the ids reached, answers
-// it or begins with it (three attribute indexes, one jump per id, many ids a search), until no new id turns up; then
-// the ids that no document holds are looked up as the hidden words of the ids named between the first and the last
-// of a References field, and the walk goes on from what they found.
+// it or begins with it (the index's link table, or three attribute indexes: one lookup per id), until no new id
+// turns up; then the ids that no document holds are looked up as the hidden words of the ids named between the first
+// and the last of a References field, and the walk goes on from what they found.
 #include <algorithm>
 #include <set>
 #include <unordered_set>

@@ -288,7 +288,11 @@ std::optional<CLinkTableReader> CLinkTableReader::Load(const std::string& folder
     return {};
   }
   reader.m_fences.resize(fences);
-  for (std::uint32_t i = 0; i < fences; ++i) reader.m_fences[i] = Get64(bytes.data() + static_cast<std::size_t>(i) * 8);
+  for (std::uint32_t i = 0; i < fences; ++i) {
+    reader.m_fences[i] = Get64(bytes.data() + static_cast<std::size_t>(i) * 8);
+    // Fences out of order would send a lookup through the whole table: such a file is not the table.
+    if (i > 0 && reader.m_fences[i] < reader.m_fences[i - 1]) return {};
+  }
   std::optional<std::vector<LinkRecord>> journal = ReadJournal(folder, kMaxLinkJournalRecords);
   if (!journal) return {};
   reader.m_journal = std::move(*journal);
@@ -317,7 +321,9 @@ bool CLinkTableReader::Find(std::string_view value, std::vector<LinkRecord>& fou
   const std::size_t firstAtOrAbove =
       static_cast<std::size_t>(std::lower_bound(m_fences.begin(), m_fences.end(), hash) - m_fences.begin());
   std::vector<LinkRecord> block;
-  for (std::size_t b = firstAtOrAbove > 0 ? firstAtOrAbove - 1 : 0; b < m_fences.size(); ++b) {
+  const std::size_t start = firstAtOrAbove > 0 ? firstAtOrAbove - 1 : 0;
+  // Only blocks that begin at or below the hash can hold it: a run of one value is read to its end and no further.
+  for (std::size_t b = start; b < m_fences.size() && (b == start || m_fences[b] <= hash); ++b) {
     const std::uint32_t first = static_cast<std::uint32_t>(b * kLinkTableStride);
     if (!ReadBlock(first, std::min(kLinkTableStride, m_records - first), block)) return false;
     for (const LinkRecord& record : block) {

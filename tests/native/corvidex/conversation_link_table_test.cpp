@@ -104,6 +104,17 @@ TEST_F(LinkTable, DamagedOrForeignFilesAreRefusedNotTrusted) {
   const std::optional<CLinkTableReader> reader = CLinkTableReader::Load(m_dir);
   ASSERT_TRUE(reader);
   EXPECT_FALSE(reader->Find("<a@x>", found));  // both records are in the one block read
+  // Fences out of order (a lookup would read the whole table) make no table either.
+  std::vector<LinkRecord> many;
+  for (std::uint32_t i = 0; i < 600; ++i) many.push_back(Record("<m" + std::to_string(i) + "@x>", i + 1));
+  ASSERT_TRUE(WriteLinkTable(m_dir, many));
+  ASSERT_TRUE(CLinkTableReader::Load(m_dir));
+  {
+    std::fstream file(table, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(16 + 600 * 16 + 8);  // the second fence, now below the first
+    file.write(std::string(8, '\0').data(), 8);
+  }
+  EXPECT_FALSE(CLinkTableReader::Load(m_dir));
   // A journal of another kind of file makes the table unreadable until a writer counts it anew; it is never merged.
   ASSERT_TRUE(WriteLinkTable(m_dir, records));
   std::ofstream(LinkJournalPath(m_dir), std::ios::binary) << "something else entirely, long enough";

@@ -15,17 +15,20 @@ bool CEstraierDb::OpenLinkTable(const std::string& folder) {
   if (!kept || !LinkTableIsSound(folder)) {
     // A database that kept no table, or lost it: the table is made of the documents there are (none in a new one).
     std::vector<LinkRecord> records;
+    bool counted = true;
     if (m_table->est_db_doc_num(m_db) > 0) {
-      if (!m_table->est_db_iter_init(m_db, nullptr)) return false;
-      for (int id = m_table->est_db_iter_next(m_db); id > 0; id = m_table->est_db_iter_next(m_db)) {
+      counted = m_table->est_db_iter_init(m_db, nullptr) != 0;
+      int id = 0;
+      while (counted && (id = m_table->est_db_iter_next(m_db)) > 0) {
         CEstDocument document(*m_table, m_table->est_db_get_doc(m_db, id, ESTGDNOTEXT | ESTGDNOKWD));
         if (document.Get()) AddLinkRecordsOf(*m_table, document.Get(), id, records);
       }
+      if (id < 0) counted = false;  // the walk failed part way: a table of part of the documents would mislead
     }
-    if (!WriteLinkTable(folder, std::move(records))) {
+    if (!counted || !WriteLinkTable(folder, std::move(records))) {
       // The database stops saying it keeps a table: readers must not trust one that is out of date.
       m_table->est_db_add_meta(m_db, kLinkTableMetaName, nullptr);
-      LogDiagnostic("the conversation link table could not be written; attribute indexes are used: " + folder);
+      LogDiagnostic("the conversation link table could not be made; attribute indexes are used: " + folder);
       return false;
     }
     m_table->est_db_add_meta(m_db, kLinkTableMetaName, kLinkTableMetaValue);

@@ -18,12 +18,7 @@ constexpr std::size_t kHeaderBytes = 16;
 constexpr std::size_t kRecordBytes = 16;
 constexpr std::size_t kRecordsAPass = 1u << 16;  // records read or written at a time while the table is merged
 
-struct FileCloser {
-  void operator()(std::FILE* file) const {
-    if (file) std::fclose(file);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = LinkFile;
 
 File OpenFile(const std::string& path, const char* mode) {
 #if defined(_WIN32)
@@ -225,16 +220,12 @@ constexpr const char* kSeparator = "/";
 std::string LinkTablePath(const std::string& folder) { return folder + kSeparator + "cvdx-links"; }
 std::string LinkJournalPath(const std::string& folder) { return folder + kSeparator + "cvdx-links.journal"; }
 
-void CLinkJournal::FileCloser::operator()(std::FILE* file) const {
-  if (file) std::fclose(file);
-}
-
 bool CLinkJournal::Append(const std::vector<LinkRecord>& records) {
   if (m_failed) return false;
   if (records.empty()) return true;
   std::vector<unsigned char> bytes;
   if (!m_file) {
-    m_file.reset(OpenFile(LinkJournalPath(m_folder), "ab").release());
+    m_file = OpenFile(LinkJournalPath(m_folder), "ab");
     if (!m_file || std::fseek(m_file.get(), 0, SEEK_END) != 0) return !(m_failed = true);
     if (std::ftell(m_file.get()) == 0) bytes.assign(kJournalMagic, kJournalMagic + 8);
   }
@@ -268,7 +259,7 @@ bool LinkTableIsSound(const std::string& folder) {
   return file && ReadTableHeader(file.get()).has_value();
 }
 
-void CLinkTableReader::FileCloser::operator()(std::FILE* file) const {
+void LinkFileCloser::operator()(std::FILE* file) const {
   if (file) std::fclose(file);
 }
 
@@ -296,7 +287,7 @@ std::optional<CLinkTableReader> CLinkTableReader::Load(const std::string& folder
   std::optional<std::vector<LinkRecord>> journal = ReadJournal(folder, kMaxLinkJournalRecords);
   if (!journal) return {};
   reader.m_journal = std::move(*journal);
-  reader.m_file.reset(file.release());
+  reader.m_file = std::move(file);
   return reader;
 }
 

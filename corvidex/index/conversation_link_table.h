@@ -40,6 +40,12 @@ struct LinkRecord {
   friend bool operator==(const LinkRecord&, const LinkRecord&) = default;
 };
 
+// The table's files are read and written through the C library's streams (one owner each).
+struct LinkFileCloser {
+  void operator()(std::FILE* file) const;
+};
+using LinkFile = std::unique_ptr<std::FILE, LinkFileCloser>;
+
 // The hash that a value is filed under.
 std::uint64_t LinkHashOf(std::string_view value);
 
@@ -66,11 +72,8 @@ class CLinkJournal {
   void Close() { m_file.reset(); }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const;
-  };
   std::string m_folder;
-  std::unique_ptr<std::FILE, FileCloser> m_file;  // opened at the first Append
+  LinkFile m_file;  // opened at the first Append
   bool m_failed = false;
   std::uint64_t m_appended = 0;
 };
@@ -104,8 +107,5 @@ class CLinkTableReader {
   std::uint32_t m_records = 0;
   std::vector<std::uint64_t> m_fences;
   std::vector<LinkRecord> m_journal;  // sorted
-  struct FileCloser {
-    void operator()(std::FILE* file) const;
-  };
-  std::unique_ptr<std::FILE, FileCloser> m_file;
+  LinkFile m_file;
 };

@@ -1,6 +1,5 @@
 // The index's link table from the writer's side: made when a database begins to keep it, fed by every put, sorted
 // at the close.
-#include <cstring>
 #include <vector>
 
 #include "index/estraier_db.h"
@@ -9,10 +8,7 @@
 #include "log/diagnostic_log.h"
 
 bool CEstraierDb::OpenLinkTable(const std::string& folder) {
-  char* meta = m_table->est_db_meta(m_db, kLinkTableMetaName);
-  const bool kept = meta && std::strcmp(meta, kLinkTableMetaValue) == 0;
-  if (meta) m_table->free(meta);
-  if (!kept || !LinkTableIsSound(folder)) {
+  if (!KeepsLinkTable(*m_table, m_db) || !LinkTableIsSound(folder)) {
     // A database that kept no table, or lost it: the table is made of the documents there are (none in a new one).
     std::vector<LinkRecord> records;
     bool counted = true;

@@ -9,6 +9,12 @@
 #include "index/conversation_link_table.h"
 #include "index/estraier_api.h"
 
+// Whether the database db says that its writers keep the link table (its meta data kLinkTableMetaName).
+bool KeepsLinkTable(const CEstraierApi& api, ESTDB* db);
+
+// The attribute whose value a record of kind is filed under.
+const char* LinkAttributeOf(LinkKind kind);
+
 // The table of the database db, open for reading in folder (system code page); nothing when the database keeps none
 // or the table is not sound (then the library's attribute searches find the links).
 std::optional<CLinkTableReader> LinkTableOfIndex(const CEstraierApi& api, ESTDB* db, const std::string& folder);

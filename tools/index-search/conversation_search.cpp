@@ -12,6 +12,7 @@
 #include "hit_merge.h"
 #include "index/conversation_attributes.h"
 #include "index/estraier_objects.h"
+#include "index/link_table_of_index.h"
 #include "library_memory.h"
 
 namespace corvidex_search {
@@ -106,22 +107,11 @@ class CGatherer {
       if (!m_databases.indexLinks->Find(value, found)) return false;
       for (const LinkRecord& record : found) {
         if (cut) return true;
-        const Expected expected{AttributeOfKind(record.kind), &value};
+        const Expected expected{LinkAttributeOf(record.kind), &value};
         Add(HitDatabase::kIndex, m_databases.index, static_cast<int>(record.document), nullptr, &expected);
       }
     }
     return true;
-  }
-
-  static const char* AttributeOfKind(LinkKind kind) {
-    switch (kind) {
-      case LinkKind::kParent:
-        return kConversationParentAttribute;
-      case LinkKind::kRoot:
-        return kConversationRootAttribute;
-      default:
-        return kConversationIdAttribute;
-    }
   }
 
   bool LookUpMiddle(const std::string& key) {
